@@ -1,0 +1,113 @@
+#include "CMatriz.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <new>
+
+CMatriz::CMatriz(int filas, int columnas)
+    : filas(filas), columnas(columnas), elementos(nullptr) {
+  Reservar();
+}
+
+CMatriz::CMatriz(CMatriz& otra)
+    : filas(otra.filas), columnas(otra.columnas), elementos(nullptr) {
+  Reservar();
+  for (int i = 0; i < filas; ++i)
+    for (int j = 0; j < columnas; ++j) elementos[i][j] = otra.elementos[i][j];
+}
+
+CMatriz::~CMatriz() {
+  for (int i = 0; i < filas; ++i) delete[] elementos[i];
+  delete[] elementos;
+}
+
+void CMatriz::Reservar() {
+  // Un fallo de memoria no tiene arreglo aquí: se termina en el acto, sin
+  // mensaje propio, como terminaría una excepción que nadie atrapa.
+  if (filas < 0 || columnas < 0) std::abort();
+  elementos = new (std::nothrow) CComplejo*[filas];
+  if (elementos == nullptr) std::abort();
+  for (int i = 0; i < filas; ++i) {
+    elementos[i] = new (std::nothrow) CComplejo[columnas];
+    if (elementos[i] == nullptr) std::abort();
+  }
+}
+
+CMatriz& CMatriz::operator=(CMatriz const& otra) {
+  if (filas == otra.filas && columnas == otra.columnas) {
+    for (int i = 0; i < filas; ++i)
+      for (int j = 0; j < columnas; ++j)
+        elementos[i][j] = otra.elementos[i][j];
+  } else {
+    std::cout << std::endl
+              << "No se pueden igualar matrices de dimensiones distintas";
+  }
+  return *this;
+}
+
+CMatriz CMatriz::operator+(CMatriz& otra) {
+  return ElementoAElemento(otra, &CComplejo::operator+,
+                           "No se pueden sumar las matrices");
+}
+
+CMatriz CMatriz::operator-(CMatriz& otra) {
+  return ElementoAElemento(otra, &CComplejo::operator-,
+                           "No se pueden restar las matrices");
+}
+
+CMatriz CMatriz::ElementoAElemento(CMatriz& otra, OperacionComplejo operacion,
+                                   const char* aviso) {
+  CMatriz resultado(*this);
+  if (filas == otra.filas && columnas == otra.columnas) {
+    for (int i = 0; i < otra.filas; ++i)
+      for (int j = 0; j < otra.columnas; ++j)
+        resultado.elementos[i][j] =
+            (elementos[i][j].*operacion)(otra.elementos[i][j]);
+  } else {
+    std::cout << std::endl << aviso;
+  }
+  return resultado;
+}
+
+CMatriz CMatriz::operator*(CMatriz& otra) {
+  CMatriz resultado(filas, otra.columnas);
+  if (columnas == otra.filas) {
+    for (int i = 0; i < filas; ++i) {
+      for (int j = 0; j < otra.columnas; ++j) {
+        resultado.elementos[i][j] = CComplejo(0, 0);
+        // Cada producto y cada suma parcial se guardan como float, en orden
+        // creciente de k.
+        for (int k = 0; k < columnas; ++k) {
+          CComplejo producto = elementos[i][k] * otra.elementos[k][j];
+          resultado.elementos[i][j] = resultado.elementos[i][j] + producto;
+        }
+      }
+    }
+  } else {
+    std::cout << std::endl << "No se pueden multiplicar las matrices";
+  }
+  return resultado;
+}
+
+void CMatriz::Visualizar() {
+  std::cout << std::endl;
+  for (int i = 0; i < filas; ++i) {
+    std::cout << std::endl;
+    for (int j = 0; j < columnas; ++j) {
+      elementos[i][j].Visualizar();
+      std::cout << '\t';
+    }
+  }
+}
+
+void CMatriz::IntroducirValores() {
+  std::cout << std::endl << "Introduzca los elementos de la matriz: " << std::endl;
+  for (int i = 0; i < filas; ++i) {
+    for (int j = 0; j < columnas; ++j) {
+      std::cout << "Introduzca el elemento (" << i << ", " << j << ") "
+                << std::endl;
+      elementos[i][j].IntroducirValores();
+    }
+    std::cout << std::endl;
+  }
+}

@@ -1,0 +1,28 @@
+// El diálogo: se piden dos matrices complejas de 2×2 y se escriben ellas, su
+// suma, su diferencia y su producto.
+#include "CMatriz.h"
+#include "Consola.h"
+
+int main() {
+  Consola::Preparar();
+
+  CMatriz A(2, 2);
+  CMatriz B(2, 2);
+  CMatriz C(2, 2);
+
+  A.IntroducirValores();
+  B.IntroducirValores();
+  A.Visualizar();
+  B.Visualizar();
+
+  C = A + B;
+  C.Visualizar();
+  C = A - B;
+  C.Visualizar();
+  C = A * B;
+  C.Visualizar();
+
+  Consola::Pausa();
+  // Una salida perdida no es un éxito.
+  return Consola::SalidaCorrecta() ? 0 : 1;
+}

@@ -1,0 +1,19 @@
+// Lectura y escritura de un número de precisión simple en la consola.
+#ifndef CMATRIZ_NUMERO_H
+#define CMATRIZ_NUMERO_H
+
+#include <iosfwd>
+
+// Lee un número de `entrada` con las reglas del diálogo: si el flujo ya
+// falló o llegó a su fin, no hace nada; si no, vacía la salida atada, salta
+// los blancos y recoge el número carácter a carácter, dejando sin leer el
+// primero que no le pertenece. Guarda en `valor` y devuelve true solo si el
+// texto recogido es un número decimal completo dentro del rango de double;
+// si no, deja `valor` como estaba y el flujo fallido.
+bool LeerNumero(std::istream& entrada, float& valor);
+
+// Escribe `valor` como el formato %g de precisión 6 en la convención "C",
+// sea cual sea la configuración regional del flujo o del proceso.
+void EscribirNumero(std::ostream& salida, float valor);
+
+#endif
