@@ -1,0 +1,19 @@
+# Compilación cruzada para la consola de Windows de 32 bits con MinGW-w64.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86)
+
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# float y double en SSE2: la x87 guardaría sumas y productos en registros de
+# 80 bits y el redondeo a float dependería de dónde los dejara el compilador.
+# long double sigue en la x87, con sus 64 bits de mantisa.
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# Un solo .exe, sin DLL al lado.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
