@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <iostream>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,7 +19,16 @@ namespace Consola {
 
 #ifdef _WIN32
 
-void Preparar() {}
+namespace {
+
+void IgnorarTuboRoto() {}
+
+int LeerEntrada(char* destino, int cuantos) {
+  // En modo texto, como la consola: CR LF llega como LF y Ctrl-Z es el fin.
+  return _read(0, destino, static_cast<unsigned>(cuantos));
+}
+
+}  // namespace
 
 void Pausa() {
   // Sin este vaciado, con la salida redirigida la última fila del producto
@@ -29,6 +40,16 @@ void Pausa() {
 #else
 
 namespace {
+
+void IgnorarTuboRoto() { signal(SIGPIPE, SIG_IGN); }
+
+int LeerEntrada(char* destino, int cuantos) {
+  ssize_t n;
+  do {
+    n = read(STDIN_FILENO, destino, static_cast<std::size_t>(cuantos));
+  } while (n < 0 && errno == EINTR);
+  return static_cast<int>(n);
+}
 
 // Las señales con que se corta la espera desde el teclado o desde fuera.
 // Mientras se espera llegan por un descriptor, para devolver antes el
@@ -90,8 +111,6 @@ void EsperarTecla(int terminal) {
 
 }  // namespace
 
-void Preparar() { signal(SIGPIPE, SIG_IGN); }
-
 void Pausa() {
   std::cout.flush();
   std::cout << "Presione una tecla para continuar . . . " << std::flush;
@@ -100,6 +119,22 @@ void Pausa() {
 }
 
 #endif
+
+Flujos::Flujos() : anterior_(nullptr) {
+  IgnorarTuboRoto();
+  anterior_ = std::cin.rdbuf(this);
+}
+
+Flujos::~Flujos() { std::cin.rdbuf(anterior_); }
+
+Flujos::int_type Flujos::underflow() {
+  // En un terminal cada lectura trae una línea; de un tubo o un fichero,
+  // lo que haya, sin esperar a llenar el búfer.
+  const int n = LeerEntrada(bufer_, static_cast<int>(sizeof bufer_));
+  if (n <= 0) return traits_type::eof();
+  setg(bufer_, bufer_, bufer_ + n);
+  return traits_type::to_int_type(bufer_[0]);
+}
 
 bool SalidaCorrecta() {
   std::cout.flush();

@@ -4,7 +4,7 @@
 #include "Consola.h"
 
 int main() {
-  Consola::Preparar();
+  Consola::Flujos flujos;
 
   CMatriz A(2, 2);
   CMatriz B(2, 2);

@@ -180,6 +180,13 @@ void LimitarMemoria() {
 #endif
 }
 
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer avisa por su cuenta de la reserva fallida.
+const char* const kSinMensaje = "";
+#else
+const char* const kSinMensaje = "^$";
+#endif
+
 // Con dimensiones negativas, o que ninguna memoria puede servir, el proceso
 // termina con abort, sin escribir nada.
 class SinMemoria : public ::testing::TestWithParam<std::pair<int, int>> {};
@@ -192,7 +199,7 @@ TEST_P(SinMemoria, TerminaConAbort) {
         CMatriz m(filas, columnas);
         m.Visualizar();
       },
-      ::testing::KilledBySignal(SIGABRT), "^$");
+      ::testing::KilledBySignal(SIGABRT), kSinMensaje);
 }
 
 INSTANTIATE_TEST_SUITE_P(
