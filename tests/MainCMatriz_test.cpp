@@ -110,4 +110,92 @@ INSTANTIATE_TEST_SUITE_P(Destinos, SalidaPerdida,
                          ::testing::Values(Destino::Llena, Destino::Cerrada,
                                            Destino::TuboRoto));
 
+// Un número de cualquier longitud se lee en memoria que no crece con él y da
+// lo mismo que su forma corta. Se le envía al programa por un tubo, a trozos,
+// sin tenerlo nunca entero en memoria.
+struct CasoEnorme {
+  const char* nombre;
+  std::string antes;   // lo que precede al relleno
+  char relleno;
+  std::string despues;  // lo que le sigue
+  std::string corto;    // un texto corto que da el mismo float, o falla igual
+  // Si tras `despues` va la longitud del relleno, como exponente que lo
+  // compensa.
+  bool compensado = false;
+};
+
+// El resto del diálogo: A(0, 0) es el número enorme y B(0, 0) vale 1, de modo
+// que A - B muestra la diferencia con 1 en su última cifra.
+const std::string kResto = " 0  0 0  0 0  0 0\n1 0  0 0  0 0  0 0\n";
+
+Ejecucion EjecutarEnorme(const CasoEnorme& caso, std::size_t tamano) {
+  Opciones o;
+  o.segundos = 600;
+  std::size_t enviado = 0;
+  int fase = 0;
+  o.entrada = [&, tamano](std::string& trozo) {
+    if (fase == 0) {
+      trozo = caso.antes;
+      fase = 1;
+    } else if (fase == 1 && enviado < tamano) {
+      const std::size_t n = std::min<std::size_t>(1 << 20, tamano - enviado);
+      trozo.assign(n, caso.relleno);
+      enviado += n;
+    } else if (fase <= 1) {
+      trozo = caso.despues;
+      if (caso.compensado) trozo += std::to_string(tamano);
+      trozo += kResto;
+      fase = 2;
+    } else {
+      return false;
+    }
+    return true;
+  };
+  return Ejecutar(OrdenDelPrograma(), o);
+}
+
+class NumeroEnorme : public ::testing::TestWithParam<CasoEnorme> {};
+
+TEST_P(NumeroEnorme, SeLeeEnMemoriaFijaYDaLoMismoQueSuFormaCorta) {
+  const CasoEnorme& caso = GetParam();
+  // CMATRIZ_TAMANO_ENORME, en bytes, para probar con más (un gigabyte...).
+  const char* tamano = std::getenv("CMATRIZ_TAMANO_ENORME");
+  const std::size_t grande = tamano ? std::stoull(tamano) : (64u << 20);
+
+  const Ejecucion corta = Ejecutar(OrdenDelPrograma(), caso.corto + kResto);
+  const Ejecucion pequena = EjecutarEnorme(caso, 1000);
+  const Ejecucion enorme = EjecutarEnorme(caso, grande);
+  ASSERT_EQ(corta.codigo, 0);
+  EXPECT_EQ(pequena.salida, corta.salida);
+  EXPECT_EQ(enorme.salida, corta.salida);
+  EXPECT_EQ(enorme.codigo, 0);
+  EXPECT_EQ(enorme.errores, "");
+  // Lo que ocupa de más con decenas de megabytes de entrada: casi nada.
+  EXPECT_LT(enorme.memoriaMaximaKiB, pequena.memoriaMaximaKiB + 1024)
+      << "con " << grande << " bytes";
+}
+
+// El punto medio entre 1 y 1 + 2^-23 (en double, el empate entre dos double
+// que va al par, 1): la cifra no nula del final, tras todo el relleno,
+// decide que sube.
+const std::string kPuntoMedio =
+    "1.00000005960464488641292746251565404236316680908203125";
+
+INSTANTIATE_TEST_SUITE_P(
+    Formas, NumeroEnorme,
+    ::testing::Values(
+        CasoEnorme{"CifraFinalTrasCeros", kPuntoMedio, '0', "1", "1.00000012"},
+        CasoEnorme{"CerosFinales", kPuntoMedio, '0', "", "1"},
+        CasoEnorme{"CerosALaIzquierda", "", '0', "2.5", "2.5"},
+        CasoEnorme{"CerosTrasElPunto", "-0.", '0', "25e", "-0.25", true},
+        CasoEnorme{"CifrasSinPunto", "3", '3', "e-", "3.3333333", true},
+        CasoEnorme{"DebajoDeDouble", "0.", '0', "1e-400", "1e-400"},
+        CasoEnorme{"CifrasFueraDeDouble", "", '3', "", "1e400"},
+        CasoEnorme{"ExponenteLargo", "1e", '0', "5", "1e5"},
+        CasoEnorme{"ExponenteFueraDeDouble", "1e", '9', "", "1e400"},
+        CasoEnorme{"ExponenteNegativoLargo", "1e-", '9', "", "1e-400"},
+        CasoEnorme{"BlancosDelante", "", ' ', "2.5", "2.5"},
+        CasoEnorme{"LineasVaciasDelante", "", '\n', "-3", "-3"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
 }  // namespace
