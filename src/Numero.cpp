@@ -17,18 +17,15 @@ constexpr int kCifrasGuardadas = 800;
 
 // Más allá de este exponente decimal todo número de como mucho 801 cifras
 // se sale del rango de double por arriba o por abajo; los exponentes
-// mayores se recortan aquí para que ningún entero desborde.
+// mayores se recortan aquí.
 constexpr std::int64_t kExponenteTope = 100000;
 
-// Tope de los contadores mientras se recoge: lejos de kExponenteTope y de
-// los límites de int64_t, para sumar sin desbordar.
-constexpr std::int64_t kContadorTope = std::int64_t{1} << 60;
+// El valor absoluto del exponente escrito deja de crecer aquí, lejos del
+// límite de int64_t. Los contadores de cifras no lo necesitan: crecen de uno
+// en uno por carácter leído y no llegarían a 2^63 en siglos.
+constexpr std::int64_t kExponenteEscritoTope = std::int64_t{1} << 60;
 
-std::int64_t Saturar(std::int64_t x) {
-  if (x > kContadorTope) return kContadorTope;
-  if (x < -kContadorTope) return -kContadorTope;
-  return x;
-}
+constexpr int kFin = std::char_traits<char>::eof();
 
 bool EsBlanco(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -37,74 +34,168 @@ bool EsBlanco(int c) {
 
 bool EsCifra(int c) { return c >= '0' && c <= '9'; }
 
-// El número recogido, normalizado sobre la marcha: valor = ±cifras × 10^e,
-// con e = ajuste + (signo del exponente) × exponente.
-struct NumeroRecogido {
-  bool negativo = false;
-  bool hayCifrasMantisa = false;
-  bool hayPunto = false;
-  bool hayExponente = false;
-  bool exponenteNegativo = false;
-  bool hayCifrasExponente = false;
-  bool puntoTrasExponente = false;
-  bool restoNoNulo = false;
+// El número recogido, ya normalizado: valor = ±cifras × 10^ajuste. Las
+// cifras significativas se guardan al principio del texto que después se
+// convierte, para no copiarlas.
+struct Mantisa {
+  char texto[kCifrasGuardadas + 32];  // cifras, la de relleno, "e-100000"
   int guardadas = 0;
+  bool restoNoNulo = false;
   std::int64_t ajuste = 0;
-  std::int64_t exponente = 0;
-  char cifras[kCifrasGuardadas];
 
-  void CifraMantisa(char c) {
-    hayCifrasMantisa = true;
+  // Una cifra antes del punto (`fraccion` false) o después.
+  void Cifra(int c, bool fraccion) {
     if (guardadas == 0 && c == '0') {
       // Los ceros a la izquierda no cuentan; tras el punto corren la coma.
-      if (hayPunto) ajuste = Saturar(ajuste - 1);
-      return;
-    }
-    if (guardadas < kCifrasGuardadas) {
-      cifras[guardadas++] = c;
-      if (hayPunto) ajuste = Saturar(ajuste - 1);
+      if (fraccion) --ajuste;
+    } else if (guardadas < kCifrasGuardadas) {
+      texto[guardadas++] = static_cast<char>(c);
+      if (fraccion) --ajuste;
     } else {
       if (c != '0') restoNoNulo = true;
-      if (!hayPunto) ajuste = Saturar(ajuste + 1);
+      if (!fraccion) ++ajuste;
     }
   }
 
-  void CifraExponente(char c) {
-    hayCifrasExponente = true;
-    exponente = exponente < kContadorTope / 10 ? exponente * 10 + (c - '0')
-                                               : kContadorTope;
-  }
-
-  bool Completo() const {
-    return hayCifrasMantisa && (!hayExponente || hayCifrasExponente) &&
-           !puntoTrasExponente;
-  }
-
-  // Convierte a double y redondea a float; false si no cabe en double.
-  bool Convertir(float& valor) const {
+  // Convierte a double, y de ahí a float, con el exponente escrito `e`;
+  // false si el valor no cabe en double.
+  bool Convertir(bool negativo, std::int64_t e, float& valor) {
     double d = 0.0;
     if (guardadas > 0) {
-      // cifras, la cifra de relleno y "e-100000": sobra sitio.
-      char texto[kCifrasGuardadas + 32];
-      int n = 0;
-      for (int i = 0; i < guardadas; ++i) texto[n++] = cifras[i];
-      std::int64_t e = Saturar(ajuste + (exponenteNegativo ? -exponente
-                                                            : exponente));
+      int n = guardadas;
+      e += ajuste;
       if (restoNoNulo) {
         texto[n++] = '1';
-        e = Saturar(e - 1);
+        --e;
       }
       if (e > kExponenteTope) e = kExponenteTope;
       if (e < -kExponenteTope) e = -kExponenteTope;
-      texto[n++] = 'e';
-      auto fin = std::to_chars(texto + n, texto + sizeof texto, e).ptr;
-      auto r = std::from_chars(texto, fin, d);
-      if (r.ec != std::errc() || r.ptr != fin) return false;
+      if (e != 0) {
+        texto[n++] = 'e';
+        n = static_cast<int>(
+            std::to_chars(texto + n, texto + sizeof texto, e).ptr - texto);
+      }
+      const auto r = std::from_chars(texto, texto + n, d);
+      if (r.ec != std::errc()) return false;
     }
     valor = static_cast<float>(negativo ? -d : d);
     return true;
   }
 };
+
+// Recorre los caracteres de un streambuf uno a uno, por sus funciones.
+class CursorDeFlujo {
+ public:
+  explicit CursorDeFlujo(std::streambuf* buf) : buf_(buf) {}
+  int Actual() { return buf_->sgetc(); }
+  int Siguiente() { return buf_->snextc(); }
+
+ private:
+  std::streambuf* buf_;
+};
+
+// Recorre lo que un streambuf ya tiene leído en su área de lectura, con
+// punteros propios; al final del área da kFin y lo anota.
+class CursorDeArea {
+ public:
+  CursorDeArea(const char* inicio, const char* fin) : p_(inicio), fin_(fin) {}
+  int Actual() {
+    if (p_ < fin_) return static_cast<unsigned char>(*p_);
+    agotado_ = true;
+    return kFin;
+  }
+  int Siguiente() {
+    ++p_;
+    return Actual();
+  }
+  bool Agotado() const { return agotado_; }
+  const char* Posicion() const { return p_; }
+
+ private:
+  const char* p_;
+  const char* fin_;
+  bool agotado_ = false;
+};
+
+// El área de lectura de cualquier streambuf: sus punteros son protegidos,
+// pero un puntero a miembro tomado desde una clase derivada los alcanza.
+struct AreaDeLectura : std::streambuf {
+  static const char* Inicio(std::streambuf* b) {
+    return (b->*&AreaDeLectura::gptr)();
+  }
+  static const char* Fin(std::streambuf* b) {
+    return (b->*&AreaDeLectura::egptr)();
+  }
+  static void Avanzar(std::streambuf* b, int n) {
+    (b->*&AreaDeLectura::gbump)(n);
+  }
+};
+
+// Recoge con `cursor` el texto de un número en este orden: signo, cifras,
+// punto y cifras, exponente con su signo y sus cifras, y aún un punto (que ya
+// invalida el número) con más cifras. El primer carácter que no cabe se queda
+// sin leer. Pasa cada cifra de la mantisa a `cifra` y deja en `exponente` el
+// exponente escrito; devuelve si el texto es un número completo.
+template <class Cursor, class Cifra>
+bool Recoger(Cursor& cursor, Cifra cifra, std::int64_t& exponente) {
+  int c = cursor.Actual();
+  bool recogido = false;
+  if (c == '+' || c == '-') {
+    recogido = true;
+    c = cursor.Siguiente();
+  }
+  bool hayCifras = false;
+  for (; EsCifra(c); c = cursor.Siguiente()) {
+    hayCifras = true;
+    cifra(c, false);
+  }
+  bool hayPunto = false;
+  if (c == '.') {
+    hayPunto = true;
+    for (c = cursor.Siguiente(); EsCifra(c); c = cursor.Siguiente()) {
+      hayCifras = true;
+      cifra(c, true);
+    }
+  }
+  recogido = recogido || hayCifras || hayPunto;
+
+  bool completo = hayCifras;
+  exponente = 0;
+  if ((c == 'e' || c == 'E') && recogido) {
+    c = cursor.Siguiente();
+    const bool negativo = (c == '-');
+    if (c == '+' || c == '-') c = cursor.Siguiente();
+    bool hayCifrasExponente = false;
+    for (; EsCifra(c); c = cursor.Siguiente()) {
+      hayCifrasExponente = true;
+      if (exponente < kExponenteEscritoTope)
+        exponente = exponente * 10 + (c - '0');
+    }
+    if (negativo) exponente = -exponente;
+    completo = completo && hayCifrasExponente;
+    if (c == '.' && !hayPunto) {
+      completo = false;
+      for (c = cursor.Siguiente(); EsCifra(c); c = cursor.Siguiente()) {
+      }
+    }
+  }
+  return completo;
+}
+
+// Convierte el texto de un número completo, tal cual, a double y de ahí a
+// float; false si no cabe en double.
+bool ConvertirTexto(const char* inicio, const char* fin, float& valor) {
+  if (*inicio == '+') ++inicio;  // from_chars no admite el '+'
+  double d = 0.0;
+  if (std::from_chars(inicio, fin, d).ec != std::errc()) return false;
+  valor = static_cast<float>(d);
+  return true;
+}
+
+bool Fallo(std::istream& entrada) {
+  entrada.setstate(std::ios_base::failbit);
+  return false;
+}
 
 }  // namespace
 
@@ -113,18 +204,13 @@ bool LeerNumero(std::istream& entrada, float& valor) {
   if (std::ostream* atada = entrada.tie()) {
     atada->flush();
     // Sin salida nadie ve las preguntas: esperar respuestas sería colgarse.
-    if (!atada->good()) {
-      entrada.setstate(std::ios_base::failbit);
-      return false;
-    }
+    if (!atada->good()) return Fallo(entrada);
   }
   std::streambuf* buf = entrada.rdbuf();
   if (buf == nullptr) {
     entrada.setstate(std::ios_base::badbit);
     return false;
   }
-  using Rasgos = std::char_traits<char>;
-  const int kFin = Rasgos::eof();
 
   int c = buf->sgetc();
   while (c != kFin && EsBlanco(c)) c = buf->snextc();
@@ -133,53 +219,39 @@ bool LeerNumero(std::istream& entrada, float& valor) {
     return false;
   }
 
-  NumeroRecogido n;
-  bool recogido = false;
-  if (c == '+' || c == '-') {
-    n.negativo = (c == '-');
-    recogido = true;
-    c = buf->snextc();
-  }
-  while (c != kFin) {
-    if (EsCifra(c)) {
-      if (n.hayExponente) {
-        n.CifraExponente(static_cast<char>(c));
-      } else {
-        n.CifraMantisa(static_cast<char>(c));
-      }
-    } else if (c == '.' && !n.hayPunto) {
-      n.hayPunto = true;
-      if (n.hayExponente) n.puntoTrasExponente = true;
-    } else if ((c == 'e' || c == 'E') && !n.hayExponente && recogido) {
-      n.hayExponente = true;
-      int s = buf->snextc();
-      if (s == '+' || s == '-') {
-        n.exponenteNegativo = (s == '-');
-        c = buf->snextc();
-      } else {
-        c = s;
-      }
-      continue;
-    } else {
-      break;
+  std::int64_t exponente = 0;
+  // Lo corriente: el número entero ya está en el área de lectura, seguido de
+  // algo que no es suyo. Se reconoce allí mismo y se convierte sin copiarlo.
+  const char* inicio = AreaDeLectura::Inicio(buf);
+  CursorDeArea area(inicio, AreaDeLectura::Fin(buf));
+  if (inicio != nullptr) {
+    const bool completo = Recoger(area, [](int, bool) {}, exponente);
+    if (!area.Agotado()) {
+      AreaDeLectura::Avanzar(buf, static_cast<int>(area.Posicion() - inicio));
+      if (!completo || !ConvertirTexto(inicio, area.Posicion(), valor))
+        return Fallo(entrada);
+      return true;
     }
-    recogido = true;
-    c = buf->snextc();
   }
-  if (c == kFin) entrada.setstate(std::ios_base::eofbit);
 
-  if (!n.Completo() || !n.Convertir(valor)) {
-    entrada.setstate(std::ios_base::failbit);
-    return false;
-  }
+  // Si no, carácter a carácter y en memoria fija, sea cual sea su longitud.
+  const bool negativo = (c == '-');
+  Mantisa m;
+  CursorDeFlujo flujo(buf);
+  const bool completo =
+      Recoger(flujo, [&m](int cifra, bool fraccion) { m.Cifra(cifra, fraccion); },
+              exponente);
+  if (flujo.Actual() == kFin) entrada.setstate(std::ios_base::eofbit);
+  if (!completo || !m.Convertir(negativo, exponente, valor))
+    return Fallo(entrada);
   return true;
 }
 
 void EscribirNumero(std::ostream& salida, float valor) {
   // "-3.40282e+38" es el texto más largo posible; "-nan" y "-inf", más cortos.
   char texto[32];
-  auto r = std::to_chars(texto, texto + sizeof texto,
-                         static_cast<double>(valor),
-                         std::chars_format::general, 6);
+  const auto r = std::to_chars(texto, texto + sizeof texto,
+                               static_cast<double>(valor),
+                               std::chars_format::general, 6);
   salida.write(texto, r.ptr - texto);
 }

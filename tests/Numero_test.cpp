@@ -12,6 +12,7 @@
 #include <locale>
 #include <random>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 namespace {
@@ -53,16 +54,45 @@ std::ostream& operator<<(std::ostream& os, const CasoLectura& c) {
   return os << '"' << c.entrada.substr(0, 60) << '"';
 }
 
+// Entrega su texto de carácter en carácter, como un terminal lento o un tubo
+// que llega a trozos: ningún número está nunca entero en su área de lectura.
+class Goteo : public std::streambuf {
+ public:
+  explicit Goteo(std::string texto) : texto_(std::move(texto)) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (siguiente_ >= texto_.size()) return traits_type::eof();
+    actual_ = texto_[siguiente_++];
+    setg(&actual_, &actual_, &actual_ + 1);
+    return traits_type::to_int_type(actual_);
+  }
+
+ private:
+  std::string texto_;
+  std::size_t siguiente_ = 0;
+  char actual_ = 0;
+};
+
+// Cada caso se lee de un istringstream, que tiene todo el texto a la vista,
+// y gota a gota.
 class Lectura : public ::testing::TestWithParam<CasoLectura> {};
 
-TEST_P(Lectura, GuardaElValorYDejaSinLeerLoQueNoEsDelNumero) {
-  const CasoLectura& caso = GetParam();
-  std::istringstream in(caso.entrada);
+void ComprobarLectura(const CasoLectura& caso, std::istream& in) {
   float valor = kAntes;
   EXPECT_EQ(LeerNumero(in, valor), caso.leido);
   EXPECT_TRUE(MismoFloat(caso.valor, valor));
   EXPECT_EQ(in.fail(), !caso.leido);
   EXPECT_EQ(RestoDe(in), caso.resto);
+}
+
+TEST_P(Lectura, GuardaElValorYDejaSinLeerLoQueNoEsDelNumero) {
+  std::istringstream entero(GetParam().entrada);
+  ComprobarLectura(GetParam(), entero);
+  Goteo goteo(GetParam().entrada);
+  std::istream gota(&goteo);
+  ComprobarLectura(GetParam(), gota);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -272,7 +302,8 @@ TEST(ConfiguracionRegional, NoCambiaNiLaLecturaNiLaEscritura) {
 }
 
 // Textos al azar con la forma de un número, frente al strtod de la
-// biblioteca de C: primero a double, después a float.
+// biblioteca de C: primero a double, después a float. Cada uno, de una vez y
+// gota a gota.
 TEST(LecturaDiferencial, CoincideConStrtod) {
   std::mt19937_64 azar(20261222);
   auto cifras = [&](int maximo) {
@@ -293,13 +324,17 @@ TEST(LecturaDiferencial, CoincideConStrtod) {
       if (azar() % 2) texto += (azar() % 2 ? '-' : '+');
       texto += std::to_string(azar() % 60);
     }
-    std::istringstream in(texto + " ");
-    float leido = kAntes;
-    ASSERT_TRUE(LeerNumero(in, leido)) << texto;
     errno = 0;
     const float esperado = static_cast<float>(std::strtod(texto.c_str(), nullptr));
     ASSERT_EQ(errno, 0) << texto;
-    ASSERT_TRUE(MismoFloat(esperado, leido)) << texto;
+    std::istringstream in(texto + " ");
+    Goteo goteo(texto + " ");
+    std::istream gota(&goteo);
+    for (std::istream* flujo : {static_cast<std::istream*>(&in), &gota}) {
+      float leido = kAntes;
+      ASSERT_TRUE(LeerNumero(*flujo, leido)) << texto;
+      ASSERT_TRUE(MismoFloat(esperado, leido)) << texto;
+    }
   }
 }
 

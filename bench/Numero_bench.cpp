@@ -1,0 +1,130 @@
+// Lectura y escritura de números: el lector del diálogo frente a from_chars
+// sobre el mismo texto en memoria y frente a istream >> float; la forma de
+// texto frente a snprintf("%g").
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "Numero.h"
+
+namespace {
+
+constexpr int kNumeros = 4096;
+
+// Números como los que teclea alguien: de una a ocho cifras, con signo,
+// punto y exponente a veces.
+std::string TextoDeNumeros() {
+  std::mt19937 azar(5);
+  std::string texto;
+  for (int i = 0; i < kNumeros; ++i) {
+    if (azar() % 4 == 0) texto += '-';
+    texto += std::to_string(azar() % 100000);
+    if (azar() % 2) texto += "." + std::to_string(azar() % 1000);
+    if (azar() % 8 == 0) texto += "e-" + std::to_string(azar() % 20);
+    texto += (azar() % 3 == 0) ? '\n' : ' ';
+  }
+  return texto;
+}
+
+const std::string& Texto() {
+  static const std::string texto = TextoDeNumeros();
+  return texto;
+}
+
+void LeerNumeroDeFlujo(benchmark::State& estado) {
+  for (auto _ : estado) {
+    std::istringstream in(Texto());
+    float v = 0;
+    for (int i = 0; i < kNumeros; ++i) {
+      LeerNumero(in, v);
+      benchmark::DoNotOptimize(v);
+    }
+  }
+  estado.SetItemsProcessed(estado.iterations() * kNumeros);
+}
+BENCHMARK(LeerNumeroDeFlujo);
+
+// El mismo trabajo sin flujo: saltar blancos y convertir con from_chars a
+// double y después a float, como manda el diálogo.
+void FromCharsEnMemoria(benchmark::State& estado) {
+  const std::string& texto = Texto();
+  for (auto _ : estado) {
+    const char* p = texto.data();
+    const char* const fin = p + texto.size();
+    for (int i = 0; i < kNumeros; ++i) {
+      while (*p == ' ' || *p == '\n') ++p;
+      double d = 0;
+      p = std::from_chars(p, fin, d).ptr;
+      benchmark::DoNotOptimize(static_cast<float>(d));
+    }
+  }
+  estado.SetItemsProcessed(estado.iterations() * kNumeros);
+}
+BENCHMARK(FromCharsEnMemoria);
+
+void IstreamFloat(benchmark::State& estado) {
+  for (auto _ : estado) {
+    std::istringstream in(Texto());
+    float v = 0;
+    for (int i = 0; i < kNumeros; ++i) {
+      in >> v;
+      benchmark::DoNotOptimize(v);
+    }
+  }
+  estado.SetItemsProcessed(estado.iterations() * kNumeros);
+}
+BENCHMARK(IstreamFloat);
+
+// Un búfer de salida que se vacía en cada vuelta, para medir solo el
+// formato y la entrega al flujo.
+class BuferFijo : public std::streambuf {
+ public:
+  BuferFijo() { setp(datos_, datos_ + sizeof datos_); }
+  void Vaciar() { setp(datos_, datos_ + sizeof datos_); }
+
+ private:
+  char datos_[1 << 16];
+};
+
+std::vector<float> Valores() {
+  std::mt19937 azar(9);
+  std::vector<float> v(kNumeros);
+  for (float& x : v)
+    x = std::uniform_real_distribution<float>(-1e6f, 1e6f)(azar) /
+        static_cast<float>(1u << (azar() % 24));
+  return v;
+}
+
+void EscribirNumeroEnFlujo(benchmark::State& estado) {
+  const std::vector<float> valores = Valores();
+  BuferFijo bufer;
+  std::ostream out(&bufer);
+  for (auto _ : estado) {
+    bufer.Vaciar();
+    for (float x : valores) EscribirNumero(out, x);
+    benchmark::ClobberMemory();
+  }
+  estado.SetItemsProcessed(estado.iterations() * kNumeros);
+}
+BENCHMARK(EscribirNumeroEnFlujo);
+
+void SnprintfG(benchmark::State& estado) {
+  const std::vector<float> valores = Valores();
+  static char salida[1 << 16];
+  for (auto _ : estado) {
+    char* p = salida;
+    for (float x : valores)
+      p += std::snprintf(p, 32, "%g", static_cast<double>(x));
+    benchmark::ClobberMemory();
+  }
+  estado.SetItemsProcessed(estado.iterations() * kNumeros);
+}
+BENCHMARK(SnprintfG);
+
+}  // namespace
