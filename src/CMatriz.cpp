@@ -1,8 +1,20 @@
 #include "CMatriz.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 #include <new>
+
+namespace {
+
+// En decimal y sin la configuración regional del flujo, que podría
+// agrupar cifras.
+void EscribirIndice(int i) {
+  char texto[12];
+  std::cout.write(texto, std::to_chars(texto, texto + sizeof texto, i).ptr - texto);
+}
+
+}  // namespace
 
 CMatriz::CMatriz(int filas, int columnas)
     : filas(filas), columnas(columnas), elementos(nullptr) {
@@ -104,8 +116,11 @@ void CMatriz::IntroducirValores() {
   std::cout << std::endl << "Introduzca los elementos de la matriz: " << std::endl;
   for (int i = 0; i < filas; ++i) {
     for (int j = 0; j < columnas; ++j) {
-      std::cout << "Introduzca el elemento (" << i << ", " << j << ") "
-                << std::endl;
+      std::cout << "Introduzca el elemento (";
+      EscribirIndice(i);
+      std::cout << ", ";
+      EscribirIndice(j);
+      std::cout << ") " << std::endl;
       elementos[i][j].IntroducirValores();
     }
     std::cout << std::endl;

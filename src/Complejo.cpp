@@ -42,21 +42,25 @@ CComplejo CComplejo::operator*(CComplejo const& otro) {
 }
 
 void CComplejo::Visualizar() {
+  // Todo el texto de una vez: una sola escritura en el flujo.
+  char texto[2 * kLargoNumero + 2];
+  char* p = texto;
   if (imag < 0) {
-    EscribirNumero(std::cout, real);
-    EscribirNumero(std::cout, imag);
-    std::cout << 'i';
+    p = FormatoNumero(p, real);
+    p = FormatoNumero(p, imag);
+    *p++ = 'i';
   } else if (imag == 0) {
-    EscribirNumero(std::cout, real);
+    p = FormatoNumero(p, real);
   } else {
     // imag > 0 o NaN.
     if (real != 0) {
-      EscribirNumero(std::cout, real);
-      std::cout << '+';
+      p = FormatoNumero(p, real);
+      *p++ = '+';
     }
-    EscribirNumero(std::cout, imag);
-    std::cout << 'i';
+    p = FormatoNumero(p, imag);
+    *p++ = 'i';
   }
+  std::cout.write(texto, p - texto);
 }
 
 void CComplejo::IntroducirValores() {

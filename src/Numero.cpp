@@ -1,6 +1,7 @@
 #include "Numero.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -20,10 +21,11 @@ constexpr int kCifrasGuardadas = 800;
 // mayores se recortan aquí.
 constexpr std::int64_t kExponenteTope = 100000;
 
-// El valor absoluto del exponente escrito deja de crecer aquí, lejos del
-// límite de int64_t. Los contadores de cifras no lo necesitan: crecen de uno
-// en uno por carácter leído y no llegarían a 2^63 en siglos.
-constexpr std::int64_t kExponenteEscritoTope = std::int64_t{1} << 60;
+// El valor absoluto del exponente escrito deja de crecer al pasar de aquí:
+// diez veces más, y una cifra, aún caben en int64_t. Los contadores de cifras
+// no lo necesitan: crecen de uno en uno por carácter leído y no llegarían a
+// 2^63 en siglos.
+constexpr std::int64_t kExponenteEscritoTope = 100000000000000000;  // 10^17
 
 constexpr int kFin = std::char_traits<char>::eof();
 
@@ -247,11 +249,23 @@ bool LeerNumero(std::istream& entrada, float& valor) {
   return true;
 }
 
+char* FormatoNumero(char* destino, float valor) {
+  // Un entero de seis cifras o menos se escribe tal cual, sin punto ni
+  // exponente; el cero negativo, como -0.
+  if (valor > -1e6f && valor < 1e6f && valor == static_cast<int>(valor)) {
+    char* p = destino;
+    if (std::signbit(valor)) *p++ = '-';
+    const int entero = static_cast<int>(valor);
+    return std::to_chars(p, destino + kLargoNumero, entero < 0 ? -entero : entero)
+        .ptr;
+  }
+  return std::to_chars(destino, destino + kLargoNumero,
+                       static_cast<double>(valor), std::chars_format::general,
+                       6)
+      .ptr;
+}
+
 void EscribirNumero(std::ostream& salida, float valor) {
-  // "-3.40282e+38" es el texto más largo posible; "-nan" y "-inf", más cortos.
-  char texto[32];
-  const auto r = std::to_chars(texto, texto + sizeof texto,
-                               static_cast<double>(valor),
-                               std::chars_format::general, 6);
-  salida.write(texto, r.ptr - texto);
+  char texto[kLargoNumero];
+  salida.write(texto, FormatoNumero(texto, valor) - texto);
 }

@@ -16,4 +16,9 @@ bool LeerNumero(std::istream& entrada, float& valor);
 // sea cual sea la configuración regional del flujo o del proceso.
 void EscribirNumero(std::ostream& salida, float valor);
 
+// Lo mismo en `destino`, donde caben kLargoNumero caracteres; devuelve el
+// final de lo escrito.
+constexpr int kLargoNumero = 16;  // "-3.40282e+38" es el texto más largo
+char* FormatoNumero(char* destino, float valor);
+
 #endif

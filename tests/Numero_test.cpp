@@ -383,4 +383,23 @@ TEST(EscrituraDiferencial, CoincideConSnprintf) {
   }
 }
 
+// Floats de pocas cifras, como los que teclea alguien, en todo el rango:
+// frente al %.6g de la biblioteca de C.
+TEST(EscrituraDiferencial, CoincideConSnprintfEnNumerosCortos) {
+  std::mt19937 azar(2212);
+  for (int n = 0; n < 1000000; ++n) {
+    const int cifras = 1 + static_cast<int>(azar() % 7);
+    std::string texto = std::to_string(azar() % 10) + ".";
+    for (int i = 1; i < cifras; ++i) texto += char('0' + azar() % 10);
+    texto += "e" + std::to_string(static_cast<int>(azar() % 90) - 46);
+    const float valor = (azar() % 2 ? -1 : 1) *
+                        static_cast<float>(std::strtod(texto.c_str(), nullptr));
+    char esperado[32];
+    std::snprintf(esperado, sizeof esperado, "%.6g", static_cast<double>(valor));
+    std::ostringstream out;
+    EscribirNumero(out, valor);
+    ASSERT_EQ(out.str(), esperado) << texto;
+  }
+}
+
 }  // namespace
