@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -28,6 +29,8 @@ constexpr std::int64_t kExponenteTope = 100000;
 constexpr std::int64_t kExponenteEscritoTope = 100000000000000000;  // 10^17
 
 constexpr int kFin = std::char_traits<char>::eof();
+
+constexpr std::ptrdiff_t kAreaMaxima = std::ptrdiff_t{1} << 30;
 
 bool EsBlanco(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -224,8 +227,12 @@ bool LeerNumero(std::istream& entrada, float& valor) {
   std::int64_t exponente = 0;
   // Lo corriente: el número entero ya está en el área de lectura, seguido de
   // algo que no es suyo. Se reconoce allí mismo y se convierte sin copiarlo.
+  // Más allá de kAreaMaxima caracteres se sigue por el camino largo: así lo
+  // que se avanza cabe siempre en el int de gbump.
   const char* inicio = AreaDeLectura::Inicio(buf);
-  CursorDeArea area(inicio, AreaDeLectura::Fin(buf));
+  const char* fin = AreaDeLectura::Fin(buf);
+  if (fin - inicio > kAreaMaxima) fin = inicio + kAreaMaxima;
+  CursorDeArea area(inicio, fin);
   if (inicio != nullptr) {
     const bool completo = Recoger(area, [](int, bool) {}, exponente);
     if (!area.Agotado()) {
