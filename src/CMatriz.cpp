@@ -1,8 +1,10 @@
 #include "CMatriz.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <new>
 
 namespace {
@@ -12,6 +14,20 @@ namespace {
 void EscribirIndice(int i) {
   char texto[12];
   std::cout.write(texto, std::to_chars(texto, texto + sizeof texto, i).ptr - texto);
+}
+
+// Un arreglo de n elementos. Un fallo de memoria no tiene arreglo aquí: se
+// termina en el acto, sin mensaje propio, como terminaría una excepción que
+// nadie atrapa. Un tamaño negativo, o que no cabe en las direcciones (en 32
+// bits new lanzaría bad_array_new_length), es un fallo más.
+template <class T>
+T* Reserva(int n) {
+  if (n < 0 || static_cast<std::size_t>(n) >
+                   std::numeric_limits<std::ptrdiff_t>::max() / sizeof(T))
+    std::abort();
+  T* arreglo = new (std::nothrow) T[static_cast<std::size_t>(n)];
+  if (arreglo == nullptr) std::abort();
+  return arreglo;
 }
 
 }  // namespace
@@ -34,15 +50,8 @@ CMatriz::~CMatriz() {
 }
 
 void CMatriz::Reservar() {
-  // Un fallo de memoria no tiene arreglo aquí: se termina en el acto, sin
-  // mensaje propio, como terminaría una excepción que nadie atrapa.
-  if (filas < 0 || columnas < 0) std::abort();
-  elementos = new (std::nothrow) CComplejo*[filas];
-  if (elementos == nullptr) std::abort();
-  for (int i = 0; i < filas; ++i) {
-    elementos[i] = new (std::nothrow) CComplejo[columnas];
-    if (elementos[i] == nullptr) std::abort();
-  }
+  elementos = Reserva<CComplejo*>(filas);
+  for (int i = 0; i < filas; ++i) elementos[i] = Reserva<CComplejo>(columnas);
 }
 
 CMatriz& CMatriz::operator=(CMatriz const& otra) {

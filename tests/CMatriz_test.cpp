@@ -172,13 +172,21 @@ TEST(Aritmetica, DimensionesQueNoCasan) {
 
 // Deja al proceso sin memoria para nada de lo que sigue. Con
 // AddressSanitizer, que reserva mucho espacio de direcciones para sí, el
-// límite lo pone ASAN_OPTIONS (max_allocation_size_mb).
+// límite lo pone ASAN_OPTIONS (max_allocation_size_mb); en Windows de 32 bits
+// lo pone el tamaño de las direcciones.
 void LimitarMemoria() {
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
   const rlimit limite{512u << 20, 512u << 20};
   setrlimit(RLIMIT_AS, &limite);
 #endif
 }
+
+#ifdef _WIN32
+// En Windows abort termina el proceso con el estado 3.
+const auto PorAbort = ::testing::ExitedWithCode(3);
+#else
+const auto PorAbort = ::testing::KilledBySignal(SIGABRT);
+#endif
 
 #ifdef __SANITIZE_ADDRESS__
 // AddressSanitizer avisa por su cuenta de la reserva fallida.
@@ -199,7 +207,7 @@ TEST_P(SinMemoria, TerminaConAbort) {
         CMatriz m(filas, columnas);
         m.Visualizar();
       },
-      ::testing::KilledBySignal(SIGABRT), kSinMensaje);
+      PorAbort, kSinMensaje);
 }
 
 INSTANTIATE_TEST_SUITE_P(
