@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <random>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -81,17 +80,6 @@ void IstreamFloat(benchmark::State& estado) {
 }
 BENCHMARK(IstreamFloat);
 
-// Un búfer de salida que se vacía en cada vuelta, para medir solo el
-// formato y la entrega al flujo.
-class BuferFijo : public std::streambuf {
- public:
-  BuferFijo() { setp(datos_, datos_ + sizeof datos_); }
-  void Vaciar() { setp(datos_, datos_ + sizeof datos_); }
-
- private:
-  char datos_[1 << 16];
-};
-
 std::vector<float> Valores() {
   std::mt19937 azar(9);
   std::vector<float> v(kNumeros);
@@ -101,18 +89,17 @@ std::vector<float> Valores() {
   return v;
 }
 
-void EscribirNumeroEnFlujo(benchmark::State& estado) {
+void FormatoNumeroEnBufer(benchmark::State& estado) {
   const std::vector<float> valores = Valores();
-  BuferFijo bufer;
-  std::ostream out(&bufer);
+  static char salida[1 << 16];
   for (auto _ : estado) {
-    bufer.Vaciar();
-    for (float x : valores) EscribirNumero(out, x);
+    char* p = salida;
+    for (float x : valores) p = FormatoNumero(p, x);
     benchmark::ClobberMemory();
   }
   estado.SetItemsProcessed(estado.iterations() * kNumeros);
 }
-BENCHMARK(EscribirNumeroEnFlujo);
+BENCHMARK(FormatoNumeroEnBufer);
 
 void SnprintfG(benchmark::State& estado) {
   const std::vector<float> valores = Valores();

@@ -120,10 +120,7 @@ void Pausa() {
 
 #endif
 
-Flujos::Flujos() : anterior_(nullptr) {
-  IgnorarTuboRoto();
-  anterior_ = std::cin.rdbuf(this);
-}
+Flujos::Flujos() : anterior_(std::cin.rdbuf(this)) { IgnorarTuboRoto(); }
 
 Flujos::~Flujos() { std::cin.rdbuf(anterior_); }
 

@@ -271,8 +271,3 @@ char* FormatoNumero(char* destino, float valor) {
                        6)
       .ptr;
 }
-
-void EscribirNumero(std::ostream& salida, float valor) {
-  char texto[kLargoNumero];
-  salida.write(texto, FormatoNumero(texto, valor) - texto);
-}

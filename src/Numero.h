@@ -12,12 +12,9 @@
 // si no, deja `valor` como estaba y el flujo fallido.
 bool LeerNumero(std::istream& entrada, float& valor);
 
-// Escribe `valor` como el formato %g de precisión 6 en la convención "C",
-// sea cual sea la configuración regional del flujo o del proceso.
-void EscribirNumero(std::ostream& salida, float valor);
-
-// Lo mismo en `destino`, donde caben kLargoNumero caracteres; devuelve el
-// final de lo escrito.
+// Escribe `valor` en `destino`, donde caben kLargoNumero caracteres, como el
+// formato %g de precisión 6 en la convención "C", sea cual sea la
+// configuración regional; devuelve el final de lo escrito.
 constexpr int kLargoNumero = 16;  // "-3.40282e+38" es el texto más largo
 char* FormatoNumero(char* destino, float valor);
 

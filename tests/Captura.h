@@ -4,8 +4,19 @@
 #define CMATRIZ_PRUEBAS_CAPTURA_H
 
 #include <iostream>
+#include <locale>
 #include <sstream>
 #include <string>
+
+// Coma decimal y puntos de millar, como en muchas configuraciones regionales.
+inline std::locale ConComaDecimal() {
+  struct ComaDecimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+    char do_thousands_sep() const override { return '.'; }
+    std::string do_grouping() const override { return "\3"; }
+  };
+  return std::locale(std::locale::classic(), new ComaDecimal);
+}
 
 class ConsolaDePrueba {
  public:

@@ -56,6 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
          << Texto(obtenido) << " difiere del esperado en " << diferencia;
 }
 
+TEST(ConfiguracionRegional, NoCambiaLaFormaDeTexto) {
+  const std::locale original = std::cout.getloc();
+  std::cout.imbue(ConComaDecimal());
+  const std::string texto = Texto(CComplejo(1234.5f, -0.25f));
+  std::cout.imbue(original);
+  EXPECT_EQ(texto, "1234.5-0.25i");
+}
+
 TEST(Aritmetica, SumaRestaYProducto) {
   CComplejo a(1, 2), b(3, -4);
   EXPECT_EQ(Texto(a + b), "4-2i");

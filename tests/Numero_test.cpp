@@ -15,6 +15,8 @@
 #include <streambuf>
 #include <string>
 
+#include "Captura.h"
+
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -34,6 +36,11 @@ std::uint32_t Bits(float x) {
   return ::testing::AssertionFailure()
          << "se esperaba " << std::hexfloat << esperado << ", se obtuvo "
          << obtenido;
+}
+
+std::string Texto(float valor) {
+  char texto[kLargoNumero];
+  return std::string(texto, FormatoNumero(texto, valor));
 }
 
 std::string RestoDe(std::istream& in) {
@@ -275,15 +282,8 @@ TEST(LecturaAtada, SinSalidaNoSeEsperaNiSeConsumeNada) {
   EXPECT_EQ(entrada.vistoAlLeer, "(sin leer)");
 }
 
-// Coma decimal y puntos de millar, como en muchas configuraciones regionales.
-struct ComaDecimal : std::numpunct<char> {
-  char do_decimal_point() const override { return ','; }
-  char do_thousands_sep() const override { return '.'; }
-  std::string do_grouping() const override { return "\3"; }
-};
-
-TEST(ConfiguracionRegional, NoCambiaNiLaLecturaNiLaEscritura) {
-  const std::locale coma(std::locale::classic(), new ComaDecimal);
+TEST(ConfiguracionRegional, NoCambiaLaLectura) {
+  const std::locale coma = ConComaDecimal();
   std::istringstream in("1234,5 1.234");
   in.imbue(coma);
   float a = 0, b = 0;
@@ -294,11 +294,6 @@ TEST(ConfiguracionRegional, NoCambiaNiLaLecturaNiLaEscritura) {
   otro.imbue(coma);
   EXPECT_TRUE(LeerNumero(otro, b));
   EXPECT_TRUE(MismoFloat(1.234f, b));
-
-  std::ostringstream out;
-  out.imbue(coma);
-  EscribirNumero(out, 1234.5f);
-  EXPECT_EQ(out.str(), "1234.5");
 }
 
 // Textos al azar con la forma de un número, frente al strtod de la
@@ -346,9 +341,7 @@ struct CasoEscritura {
 class Escritura : public ::testing::TestWithParam<CasoEscritura> {};
 
 TEST_P(Escritura, ComoPrintfG6) {
-  std::ostringstream out;
-  EscribirNumero(out, GetParam().valor);
-  EXPECT_EQ(out.str(), GetParam().texto);
+  EXPECT_EQ(Texto(GetParam().valor), GetParam().texto);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -377,9 +370,7 @@ TEST(EscrituraDiferencial, CoincideConSnprintf) {
     if (std::isnan(valor)) continue;
     char esperado[32];
     std::snprintf(esperado, sizeof esperado, "%.6g", static_cast<double>(valor));
-    std::ostringstream out;
-    EscribirNumero(out, valor);
-    ASSERT_EQ(out.str(), esperado) << std::hexfloat << valor;
+    ASSERT_EQ(Texto(valor), esperado) << std::hexfloat << valor;
   }
 }
 
@@ -396,9 +387,7 @@ TEST(EscrituraDiferencial, CoincideConSnprintfEnNumerosCortos) {
                         static_cast<float>(std::strtod(texto.c_str(), nullptr));
     char esperado[32];
     std::snprintf(esperado, sizeof esperado, "%.6g", static_cast<double>(valor));
-    std::ostringstream out;
-    EscribirNumero(out, valor);
-    ASSERT_EQ(out.str(), esperado) << texto;
+    ASSERT_EQ(Texto(valor), esperado) << texto;
   }
 }
 
