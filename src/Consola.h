@@ -24,11 +24,12 @@ class Flujos : private std::streambuf {
 
   char bufer_[1 << 16];
   std::streambuf* anterior_;
+  bool terminada_ = false;
 };
 
 // Vacía la salida y espera una tecla, como el "pause" de la consola de
 // Windows. Fuera de Windows escribe su propio aviso y solo espera si la
-// entrada estándar es un terminal.
+// entrada estándar es un terminal y la salida se puede escribir.
 void Pausa();
 
 // Vacía la salida estándar y dice si todo lo escrito llegó a su destino.

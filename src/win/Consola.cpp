@@ -1,0 +1,31 @@
+// La consola de Windows: la pausa es la orden "pause" del intérprete.
+#include <io.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "Consola.h"
+#include "Plataforma.h"
+
+namespace Consola {
+
+namespace Plataforma {
+
+// En Windows escribir en un tubo roto ya es un error de escritura.
+void PrepararSalida() {}
+
+int LeerEntrada(char* destino, int cuantos) {
+  // En modo texto, como la consola: CR LF llega como LF y Ctrl-Z es el fin.
+  return _read(0, destino, static_cast<unsigned>(cuantos));
+}
+
+}  // namespace Plataforma
+
+void Pausa() {
+  // Sin este vaciado, con la salida redirigida la última fila del producto
+  // llegaría después del aviso de "pause".
+  std::cout.flush();
+  std::system("pause");
+}
+
+}  // namespace Consola
