@@ -88,15 +88,18 @@ struct Mantisa {
   }
 };
 
-// Recorre los caracteres de un streambuf uno a uno, por sus funciones.
+// Recorre los caracteres de un streambuf uno a uno, por sus funciones. El
+// actual se recuerda: pedirlo otra vez al streambuf tras el fin sería leer
+// otra vez, y un terminal esperaría una línea más.
 class CursorDeFlujo {
  public:
-  explicit CursorDeFlujo(std::streambuf* buf) : buf_(buf) {}
-  int Actual() { return buf_->sgetc(); }
-  int Siguiente() { return buf_->snextc(); }
+  explicit CursorDeFlujo(std::streambuf* buf) : buf_(buf), actual_(buf->sgetc()) {}
+  int Actual() const { return actual_; }
+  int Siguiente() { return actual_ = buf_->snextc(); }
 
  private:
   std::streambuf* buf_;
+  int actual_;
 };
 
 // Recorre lo que un streambuf ya tiene leído en su área de lectura, con

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include "Captura.h"
 
@@ -225,6 +226,52 @@ TEST(LecturaSeguida, SoloBlancosHastaElFinEsUnFallo) {
   EXPECT_FALSE(LeerNumero(in, a));
   EXPECT_TRUE(in.eof());
   EXPECT_TRUE(MismoFloat(kAntes, a));
+}
+
+// Como un terminal: cada lectura trae un tramo, uno vacío es el fin (Ctrl-D)
+// y, tras el fin, una lectura más esperaría otro tramo.
+class TerminalDeTramos : public std::streambuf {
+ public:
+  explicit TerminalDeTramos(std::vector<std::string> tramos)
+      : tramos_(std::move(tramos)) {}
+  std::size_t Pedidos() const { return siguiente_; }
+
+ protected:
+  int_type underflow() override {
+    if (siguiente_ >= tramos_.size()) return traits_type::eof();
+    std::string& tramo = tramos_[siguiente_++];
+    if (tramo.empty()) return traits_type::eof();
+    setg(&tramo[0], &tramo[0], &tramo[0] + tramo.size());
+    return traits_type::to_int_type(tramo[0]);
+  }
+
+ private:
+  std::vector<std::string> tramos_;
+  std::size_t siguiente_ = 0;
+};
+
+TEST(LecturaSeguida, TrasElFinNoSeVuelveAPedirEntrada) {
+  struct Caso {
+    std::vector<std::string> tramos;
+    std::vector<float> leidos;
+  };
+  for (const Caso& caso : {Caso{{"5", "", "9"}, {5}},
+                           Caso{{"1 2 3", "", "4"}, {1, 2, 3}},
+                           Caso{{"", "6"}, {}}}) {
+    TerminalDeTramos terminal(caso.tramos);
+    std::istream in(&terminal);
+    for (float esperado : caso.leidos) {
+      float v = kAntes;
+      EXPECT_TRUE(LeerNumero(in, v));
+      EXPECT_TRUE(MismoFloat(esperado, v));
+    }
+    float v = kAntes;
+    EXPECT_FALSE(LeerNumero(in, v));
+    EXPECT_FALSE(LeerNumero(in, v));
+    EXPECT_TRUE(MismoFloat(kAntes, v));
+    // Solo hasta el fin: el tramo de después no se pide.
+    EXPECT_EQ(terminal.Pedidos(), caso.tramos.size() - 1) << caso.tramos[0];
+  }
 }
 
 // Una salida que solo entrega su texto al vaciarse, y una entrada que anota
