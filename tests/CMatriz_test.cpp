@@ -58,6 +58,20 @@ TEST(Entrada, PideCadaElementoPorFilasConSusIndices) {
   EXPECT_EQ(Texto(m), "\n\n1+2i\t3\t\n1i\t-1-1i\t");
 }
 
+TEST(Entrada, IndicesDeDosCifras) {
+  const std::string pregunta =
+      ") \n\nIntroduzca la parte real: \nIntroduzca la parte imaginaria: \n";
+  CMatriz columna(11, 1), fila(1, 11);
+  const std::string porFilas = Capturar([&] { columna.IntroducirValores(); });
+  const std::string porColumnas = Capturar([&] { fila.IntroducirValores(); });
+  const std::string final10 = "Introduzca el elemento (10, 0" + pregunta;
+  const std::string final01 = "Introduzca el elemento (0, 10" + pregunta;
+  ASSERT_GE(porFilas.size(), final10.size());
+  EXPECT_EQ(porFilas.substr(porFilas.size() - final10.size() - 1), "\n" + final10);
+  ASSERT_GE(porColumnas.size(), final01.size());
+  EXPECT_EQ(porColumnas.substr(porColumnas.size() - final01.size()), final01);
+}
+
 TEST(Entrada, UnFalloDejaCerosEnLoQueFaltaPorLeer) {
   CMatriz m(2, 2);
   Rellenar(m, "1 2 3x 4 5");

@@ -5,114 +5,44 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <sstream>
 #include <string>
-#include <thread>
+
+#include "Terminal.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
 const std::string kAviso = "Presione una tecla para continuar . . . ";
 
-struct Terminal {
-  int maestro = -1;
-  pid_t hijo = -1;
-  std::string visto;
-
-  // Lee del terminal hasta ver `texto` o hasta que pase un tiempo.
-  bool Esperar(const std::string& texto) {
-    const auto limite = std::chrono::steady_clock::now() + 5s;
-    while (visto.find(texto) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > limite) return false;
-      pollfd p{maestro, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char bloque[256];
-      const ssize_t n = read(maestro, bloque, sizeof bloque);
-      if (n <= 0) return false;
-      visto.append(bloque, static_cast<std::size_t>(n));
-    }
-    return true;
-  }
-
-  termios Ajustes() {
-    termios t{};
-    tcgetattr(maestro, &t);
-    return t;
-  }
-
-  // Espera a que el programa deje el terminal sin modo canónico.
-  bool EnCrudo() {
-    for (int i = 0; i < 50; ++i) {
-      if (!(Ajustes().c_lflag & ICANON)) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-
-  int Terminar() {
-    int estado = 0;
-    const auto limite = std::chrono::steady_clock::now() + 5s;
-    while (std::chrono::steady_clock::now() < limite) {
-      if (waitpid(hijo, &estado, WNOHANG) == hijo) return estado;
-      // Lo que escriba el hijo no debe quedarse atascado en el terminal.
-      pollfd p{maestro, POLLIN, 0};
-      char bloque[256];
-      ssize_t n = 0;
-      if (poll(&p, 1, 20) > 0) n = read(maestro, bloque, sizeof bloque);
-      if (n > 0) {
-        visto.append(bloque, static_cast<std::size_t>(n));
-      } else {
-        std::this_thread::sleep_for(10ms);
-      }
-    }
-    kill(hijo, SIGKILL);
-    waitpid(hijo, &estado, 0);
-    ADD_FAILURE() << "el hijo no terminó";
-    return estado;
-  }
-};
-
-bool MismosAjustes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
-         a.c_cc[VTIME] == b.c_cc[VTIME] && a.c_cc[VSUSP] == b.c_cc[VSUSP];
-}
-
-// Lanza un hijo que hace la pausa con el terminal como entrada y salida y
-// después dice si el terminal quedó como estaba y cuántos bytes de la
-// entrada quedaron sin leer.
-Terminal LanzarPausa() {
-  Terminal t;
-  t.hijo = forkpty(&t.maestro, nullptr, nullptr, nullptr);
-  if (t.hijo == 0) {
-    termios antes, despues;
-    tcgetattr(0, &antes);
-    Consola::Pausa();
-    tcgetattr(0, &despues);
-    termios sinEspera = despues;
-    sinEspera.c_lflag &= ~ICANON;
-    sinEspera.c_cc[VMIN] = 0;
-    sinEspera.c_cc[VTIME] = 0;
-    tcsetattr(0, TCSANOW, &sinEspera);
-    char resto[64];
-    const ssize_t n = read(0, resto, sizeof resto);
-    std::printf("[%s, resto %d]",
-                MismosAjustes(antes, despues) ? "igual" : "cambiado",
-                static_cast<int>(n < 0 ? 0 : n));
-    std::fflush(stdout);
-    _exit(0);
-  }
-  return t;
+// Hace la pausa con el terminal como entrada y después escribe si el
+// terminal quedó como estaba y cuántos bytes de la entrada quedaron sin
+// leer.
+void PausaEInforme() {
+  termios antes, despues;
+  tcgetattr(0, &antes);
+  Consola::Pausa();
+  tcgetattr(0, &despues);
+  termios sinEspera = despues;
+  sinEspera.c_lflag &= ~ICANON;
+  sinEspera.c_cc[VMIN] = 0;
+  sinEspera.c_cc[VTIME] = 0;
+  tcsetattr(0, TCSANOW, &sinEspera);
+  char resto[64];
+  const ssize_t n = read(0, resto, sizeof resto);
+  std::printf("[%s, resto %d]",
+              MismosAjustes(antes, despues) ? "igual" : "cambiado",
+              static_cast<int>(n < 0 ? 0 : n));
+  std::fflush(stdout);
 }
 
 struct CasoPausa {
@@ -126,35 +56,27 @@ class Pausa : public ::testing::TestWithParam<CasoPausa> {};
 
 TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
   const CasoPausa& caso = GetParam();
-  Terminal t = LanzarPausa();
-  ASSERT_GT(t.hijo, 0);
+  Terminal t = Terminal::Lanzar(PausaEInforme);
   const termios antes = t.Ajustes();
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.visto;
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
-
   // Sin tecla, la pausa sigue esperando.
-  std::this_thread::sleep_for(100ms);
-  int estado = 0;
-  EXPECT_EQ(waitpid(t.hijo, &estado, WNOHANG), 0);
+  ASSERT_TRUE(t.Bloqueado());
 
-  if (!caso.teclas.empty()) {
-    ASSERT_EQ(write(t.maestro, caso.teclas.data(), caso.teclas.size()),
-              static_cast<ssize_t>(caso.teclas.size()));
-  }
-  if (caso.senal != 0) kill(t.hijo, caso.senal);
-  estado = t.Terminar();
+  if (!caso.teclas.empty()) t.Teclear(caso.teclas);
+  if (caso.senal != 0) kill(t.Hijo(), caso.senal);
+  const int estado = t.Terminar();
 
   if (caso.terminaPor == 0) {
     ASSERT_TRUE(WIFEXITED(estado));
     // Ni eco de la tecla ni restos de ella para quien lea después.
-    EXPECT_EQ(t.visto, kAviso + "\r\n[igual, resto 0]");
+    EXPECT_EQ(t.Visto(), kAviso + "\r\n[igual, resto 0]");
   } else {
     ASSERT_TRUE(WIFSIGNALED(estado));
     EXPECT_EQ(WTERMSIG(estado), caso.terminaPor);
     EXPECT_TRUE(MismosAjustes(antes, t.Ajustes()));
   }
-  close(t.maestro);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -170,5 +92,119 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPausa{"Colgado", "", SIGHUP, SIGHUP},
                       CasoPausa{"Terminado", "", SIGTERM, SIGTERM}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// Una tecla pulsada antes de que aparezca el aviso ya cuenta: el hijo no
+// empieza la pausa hasta que la prueba ha visto el eco de la tecla.
+TEST(PausaConTeclaAdelantada, TerminaSinOtraTecla) {
+  int aviso[2];
+  ASSERT_EQ(pipe(aviso), 0);
+  Terminal t = Terminal::Lanzar([&] {
+    close(aviso[1]);
+    char orden;
+    if (read(aviso[0], &orden, 1) != 1) _exit(1);
+    PausaEInforme();
+  });
+  close(aviso[0]);
+  t.Teclear("x");
+  ASSERT_TRUE(t.Esperar("x"));
+  ASSERT_EQ(write(aviso[1], "y", 1), 1);
+  close(aviso[1]);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(t.Visto(), "x" + kAviso + "\r\n[igual, resto 0]");
+}
+
+// Con la salida en un fichero, la entrada sigue siendo el terminal de quien
+// mira: la pausa espera igual su tecla.
+TEST(PausaConLaSalidaEnUnFichero, EsperaUnaTecla) {
+  char ruta[] = "/tmp/cmatriz-pausa-XXXXXX";
+  const int fichero = mkstemp(ruta);
+  ASSERT_GE(fichero, 0);
+  Terminal t = Terminal::Lanzar([&] {
+    dup2(fichero, 1);
+    Consola::Pausa();
+  });
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  t.Teclear("x");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  std::ifstream f(ruta, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), kAviso + "\n");
+  EXPECT_EQ(t.Visto(), "");
+  close(fichero);
+  unlink(ruta);
+}
+
+// La máscara de señales ignoradas o atendidas de un proceso, de /proc.
+bool EnMascara(pid_t pid, const char* campo, int senal) {
+  std::ifstream estado("/proc/" + std::to_string(pid) + "/status");
+  for (std::string linea; std::getline(estado, linea);) {
+    if (linea.rfind(campo, 0) == 0) {
+      const unsigned long long mascara =
+          std::stoull(linea.substr(linea.find('\t') + 1), nullptr, 16);
+      return (mascara >> (senal - 1)) & 1;
+    }
+  }
+  ADD_FAILURE() << "sin " << campo;
+  return false;
+}
+
+extern "C" void AnotarInterrupcion(int) {
+  (void)!write(1, "[SIGINT atendida]", 17);
+}
+
+// Tras la pausa cada señal hace lo que hacía antes: una ignorada (como bajo
+// nohup) sigue ignorada, y no corta la pausa; una atendida por el programa
+// sigue atendida; una por omisión vuelve a terminar el proceso.
+TEST(PausaYSenales, CadaSenalHaceLoQueHaciaAntes) {
+  Terminal t = Terminal::Lanzar([] {
+    signal(SIGHUP, SIG_IGN);
+    signal(SIGINT, AnotarInterrupcion);
+    struct sigaction antes[3];
+    const int senales[3] = {SIGHUP, SIGINT, SIGTERM};
+    for (int k = 0; k < 3; ++k) sigaction(senales[k], nullptr, &antes[k]);
+    PausaEInforme();
+    bool iguales = true;
+    for (int k = 0; k < 3; ++k) {
+      struct sigaction despues;
+      sigaction(senales[k], nullptr, &despues);
+      iguales = iguales && despues.sa_handler == antes[k].sa_handler;
+    }
+    std::printf("[acciones %s]", iguales ? "iguales" : "cambiadas");
+    std::fflush(stdout);
+    raise(SIGINT);
+    raise(SIGTERM);
+  });
+  ASSERT_TRUE(t.Esperar(kAviso));
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  EXPECT_TRUE(EnMascara(t.Hijo(), "SigIgn:", SIGHUP));
+  EXPECT_FALSE(EnMascara(t.Hijo(), "SigCgt:", SIGHUP));
+  kill(t.Hijo(), SIGHUP);
+  t.Teclear("x");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), SIGTERM);
+  EXPECT_EQ(t.Visto(), kAviso +
+                           "\r\n[igual, resto 0][acciones iguales]"
+                           "[SIGINT atendida]");
+}
+
+// Sin terminal en la entrada no hay a quién esperar.
+TEST(PausaSinTerminal, EscribeElAvisoYSigue) {
+  std::ostringstream salida;
+  std::streambuf* const original = std::cout.rdbuf(salida.rdbuf());
+  const int entrada = dup(0);
+  const int nulo = open("/dev/null", O_RDONLY);
+  dup2(nulo, 0);
+  Consola::Pausa();
+  dup2(entrada, 0);
+  close(entrada);
+  close(nulo);
+  std::cout.rdbuf(original);
+  EXPECT_EQ(salida.str(), kAviso + "\n");
+}
 
 }  // namespace

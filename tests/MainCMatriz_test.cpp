@@ -1,6 +1,9 @@
 // El programa entero, ejecutado como lo ejecuta un usuario.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "Proceso.h"
+#include "Terminal.h"
 
 namespace {
 
@@ -88,10 +92,10 @@ TEST(EntradaCerrada, ElDialogoLlegaAlFinConCeros) {
 // estado.
 class SalidaPerdida : public ::testing::TestWithParam<Destino> {};
 
-TEST_P(SalidaPerdida, TerminaProntoConEstadoDistintoDeCero) {
+TEST_P(SalidaPerdida, TerminaProntoConEstadoUno) {
   Opciones o;
   o.salida = GetParam();
-  o.segundos = 20;
+  o.segundos = 120;
   // Una entrada que no se acaba: si el programa esperase respuestas sin
   // nadie que viera las preguntas, se agotaría el tiempo.
   o.entrada = [](std::string& trozo) {
@@ -101,14 +105,92 @@ TEST_P(SalidaPerdida, TerminaProntoConEstadoDistintoDeCero) {
   const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
   EXPECT_FALSE(e.agotado);
   EXPECT_EQ(e.senal, 0);
-  EXPECT_NE(e.codigo, 0);
-  EXPECT_NE(e.codigo, -1);
+  EXPECT_EQ(e.codigo, 1);
   EXPECT_EQ(e.errores, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Destinos, SalidaPerdida,
                          ::testing::Values(Destino::Llena, Destino::Cerrada,
                                            Destino::TuboRoto));
+
+// Ante un terminal de verdad, como lo usa una persona. El .exe de Windows
+// bajo Wine no tiene aquí una consola de Windows que probar.
+class AnteUnTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (EsDeWindows()) GTEST_SKIP() << "sin consola de Windows";
+  }
+};
+
+// La pausa espera su tecla; pulsada, el programa termina con estado 0.
+void TeclaYEstadoCero(Terminal& t) {
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  t.Teclear("x");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+}
+
+struct CasoFin {
+  const char* nombre;
+  std::string teclas;  // tras la primera pregunta
+  std::string A;       // el eco de A en la pantalla
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoFin& caso) {
+  return os << caso.nombre;
+}
+
+class FinAnteUnTerminal : public AnteUnTerminal,
+                          public ::testing::WithParamInterface<CasoFin> {};
+
+// Ctrl-D en una línea con algo la entrega; en una línea vacía es el fin.
+// Tras el fin ninguna lectura espera: el diálogo llega solo a la pausa.
+TEST_P(FinAnteUnTerminal, NingunaLecturaEsperaTrasElFin) {
+  Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
+  ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
+  t.Teclear(GetParam().teclas);
+  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  const std::string ceros = "\r\n\r\n0\t0\t\r\n0\t0\t";
+  EXPECT_NE(t.Visto().find(GetParam().A + ceros), std::string::npos)
+      << t.Visto();
+  TeclaYEstadoCero(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teclas, FinAnteUnTerminal,
+    ::testing::Values(
+        CasoFin{"NumeroYFin", "5\x04\x04", "\r\n\r\n5\t0\t\r\n0\t0\t"},
+        CasoFin{"TresNumerosYFin", "1 2 3\x04\x04",
+                "\r\n\r\n1+2i\t3\t\r\n0\t0\t"},
+        CasoFin{"FinEnLaPrimeraPregunta", "\x04",
+                "\r\n\r\n0\t0\t\r\n0\t0\t"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// Con la salida en un fichero y el teclado en la entrada, el diálogo es el
+// mismo y la pausa espera igual su tecla.
+TEST_F(AnteUnTerminal, ConLaSalidaEnUnFicheroLaPausaEspera) {
+  const fs::path base = fs::path(CMATRIZ_TRANSCRIPCIONES) / "ejemplo";
+  char ruta[] = "/tmp/cmatriz-salida-XXXXXX";
+  const int fichero = mkstemp(ruta);
+  ASSERT_GE(fichero, 0);
+  close(fichero);
+  Terminal t = Terminal::Ejecutar(OrdenDelPrograma(), ruta);
+  t.Teclear(Leer(base.string() + ".entrada"));
+  TeclaYEstadoCero(t);
+  EXPECT_EQ(Leer(ruta), Leer(base.string() + ".salida"));
+  unlink(ruta);
+}
+
+// Sin salida nadie ve las preguntas ni el aviso: el programa termina sin
+// esperar al teclado, con estado 1.
+TEST_F(AnteUnTerminal, SinSalidaTerminaSinEsperar) {
+  Terminal t = Terminal::Ejecutar(OrdenDelPrograma(), "/dev/full");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(WEXITSTATUS(estado), 1);
+}
 
 // Un número de cualquier longitud se lee en memoria que no crece con él y da
 // lo mismo que su forma corta. Se le envía al programa por un tubo, a trozos,

@@ -1,0 +1,180 @@
+#include "Terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+// Holgado: solo lo alcanza un hijo colgado, no uno lento.
+constexpr std::chrono::seconds kPlazo{120};
+
+int MilisegundosHasta(Reloj::time_point limite) {
+  const auto falta =
+      std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now());
+  return falta.count() > 0 ? static_cast<int>(falta.count()) : 0;
+}
+
+}  // namespace
+
+Terminal Terminal::Lanzar(const std::function<void()>& hijo) {
+  Terminal t;
+  t.hijo_ = forkpty(&t.maestro_, nullptr, nullptr, nullptr);
+  if (t.hijo_ < 0) throw std::runtime_error("forkpty");
+  if (t.hijo_ == 0) {
+    hijo();
+    std::fflush(stdout);
+    _exit(0);
+  }
+  return t;
+}
+
+Terminal Terminal::Ejecutar(const std::vector<std::string>& orden,
+                            const std::string& salida) {
+  std::vector<char*> argv;
+  for (const std::string& a : orden) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  Terminal t;
+  t.hijo_ = forkpty(&t.maestro_, nullptr, nullptr, nullptr);
+  if (t.hijo_ < 0) throw std::runtime_error("forkpty");
+  if (t.hijo_ == 0) {
+    // Solo llamadas seguras tras fork: open, dup2, exec.
+    if (!salida.empty()) {
+      const int fd = open(salida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+    }
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return t;
+}
+
+Terminal::Terminal(Terminal&& otro) noexcept
+    : maestro_(otro.maestro_),
+      hijo_(otro.hijo_),
+      estado_(otro.estado_),
+      terminado_(otro.terminado_),
+      visto_(std::move(otro.visto_)) {
+  otro.maestro_ = -1;
+  otro.hijo_ = -1;
+}
+
+Terminal::~Terminal() {
+  if (hijo_ > 0 && !terminado_) {
+    kill(hijo_, SIGKILL);
+    waitpid(hijo_, nullptr, 0);
+  }
+  if (maestro_ >= 0) close(maestro_);
+}
+
+Terminal::Lectura Terminal::Leer(int milisegundos) {
+  pollfd p{maestro_, POLLIN, 0};
+  const int listos = poll(&p, 1, milisegundos);
+  if (listos < 0) return errno == EINTR ? Lectura::Nada : Lectura::Cerrado;
+  if (listos == 0) return Lectura::Nada;
+  char bloque[4096];
+  const ssize_t n = read(maestro_, bloque, sizeof bloque);
+  if (n < 0 && errno == EINTR) return Lectura::Nada;
+  // EIO: ya nadie tiene abierto el otro lado.
+  if (n <= 0) return Lectura::Cerrado;
+  visto_.append(bloque, static_cast<std::size_t>(n));
+  return Lectura::Datos;
+}
+
+bool Terminal::Esperar(const std::string& texto) {
+  const auto limite = Reloj::now() + kPlazo;
+  while (visto_.find(texto) == std::string::npos) {
+    if (Reloj::now() >= limite ||
+        Leer(MilisegundosHasta(limite)) == Lectura::Cerrado) {
+      return visto_.find(texto) != std::string::npos;
+    }
+  }
+  return true;
+}
+
+termios Terminal::Ajustes() const {
+  termios t{};
+  tcgetattr(maestro_, &t);
+  return t;
+}
+
+bool Terminal::EnCrudo() {
+  const auto limite = Reloj::now() + kPlazo;
+  while (Ajustes().c_lflag & ICANON) {
+    if (Reloj::now() >= limite) return false;
+    // Lo que escriba el hijo no debe quedarse atascado en el terminal; la
+    // espera corta entre miradas solo marca el paso.
+    if (Leer(5) == Lectura::Cerrado) return !(Ajustes().c_lflag & ICANON);
+  }
+  return true;
+}
+
+bool Terminal::Bloqueado() {
+  const std::string ruta = "/proc/" + std::to_string(hijo_) + "/syscall";
+  const auto limite = Reloj::now() + kPlazo;
+  for (;;) {
+    // La primera palabra es la llamada al sistema en la que duerme.
+    long llamada = -1;
+    std::ifstream(ruta) >> llamada;
+#ifdef SYS_poll
+    if (llamada == SYS_poll) return true;
+#endif
+    if (llamada == SYS_ppoll) return true;
+    if (Reloj::now() >= limite || !Vivo()) return false;
+    if (Leer(5) == Lectura::Cerrado) return false;
+  }
+}
+
+void Terminal::Teclear(const std::string& teclas) {
+  std::size_t hecho = 0;
+  while (hecho < teclas.size()) {
+    const ssize_t n = write(maestro_, teclas.data() + hecho, teclas.size() - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("write al terminal");
+    hecho += static_cast<std::size_t>(n);
+  }
+}
+
+bool Terminal::Vivo() {
+  if (terminado_) return false;
+  if (waitpid(hijo_, &estado_, WNOHANG) == hijo_) terminado_ = true;
+  return !terminado_;
+}
+
+int Terminal::Terminar() {
+  const auto limite = Reloj::now() + kPlazo;
+  while (Vivo()) {
+    if (Reloj::now() >= limite) {
+      kill(hijo_, SIGKILL);
+      waitpid(hijo_, &estado_, 0);
+      terminado_ = true;
+      ADD_FAILURE() << "el hijo no terminó; en pantalla: " << visto_;
+      return estado_;
+    }
+    Leer(20);
+  }
+  // Lo que escribió antes de salir ya está entero en el terminal.
+  while (Leer(100) == Lectura::Datos) {
+  }
+  return estado_;
+}
+
+bool MismosAjustes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
+         a.c_cc[VTIME] == b.c_cc[VTIME] && a.c_cc[VSUSP] == b.c_cc[VSUSP];
+}

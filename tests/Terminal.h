@@ -1,0 +1,69 @@
+// Ayuda de las pruebas: un pseudoterminal cuyo otro lado maneja la prueba,
+// como lo haría una persona con su teclado y su pantalla.
+//
+// Cada espera es de un estado (un texto visto en la pantalla, el terminal
+// sin modo canónico, el hijo terminado), nunca de un tiempo fijo: el plazo
+// solo está para que un fallo que cuelga no cuelgue también la prueba, y es
+// holgado para que una máquina cargada no lo alcance.
+#ifndef CMATRIZ_PRUEBAS_TERMINAL_H
+#define CMATRIZ_PRUEBAS_TERMINAL_H
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class Terminal {
+ public:
+  // Ejecuta `hijo` en un proceso nuevo cuyo terminal de control, entrada,
+  // salida y errores son el pseudoterminal; el proceso termina con _exit(0)
+  // al volver de `hijo`.
+  static Terminal Lanzar(const std::function<void()>& hijo);
+  // Ejecuta la orden con el pseudoterminal como entrada y errores; la
+  // salida va al terminal, o al fichero `salida` si se da uno ("/dev/full"
+  // para una salida en la que no se puede escribir).
+  static Terminal Ejecutar(const std::vector<std::string>& orden,
+                           const std::string& salida = "");
+
+  Terminal(Terminal&& otro) noexcept;
+  Terminal& operator=(Terminal&&) = delete;
+  ~Terminal();
+
+  // Lee la pantalla hasta ver `texto`; false si el hijo cierra antes.
+  bool Esperar(const std::string& texto);
+  // Espera a que el hijo quite el modo canónico del terminal.
+  bool EnCrudo();
+  // Espera a que el hijo esté bloqueado esperando con poll.
+  bool Bloqueado();
+  // Los ajustes del terminal tal como los dejó el hijo.
+  termios Ajustes() const;
+  void Teclear(const std::string& teclas);
+  // Espera a que el hijo termine, leyendo lo que aún escriba, y devuelve su
+  // estado de waitpid.
+  int Terminar();
+  // Si el hijo sigue vivo, sin esperar.
+  bool Vivo();
+
+  pid_t Hijo() const { return hijo_; }
+  // Todo lo leído de la pantalla hasta ahora.
+  const std::string& Visto() const { return visto_; }
+
+ private:
+  Terminal() = default;
+  enum class Lectura { Datos, Nada, Cerrado };
+  // Lee lo que haya, esperando como mucho `milisegundos`.
+  Lectura Leer(int milisegundos);
+
+  int maestro_ = -1;
+  pid_t hijo_ = -1;
+  int estado_ = 0;
+  bool terminado_ = false;
+  std::string visto_;
+};
+
+// Los ajustes que la pausa cambia y debe devolver.
+bool MismosAjustes(const termios& a, const termios& b);
+
+#endif
