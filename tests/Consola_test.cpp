@@ -57,7 +57,6 @@ class Pausa : public ::testing::TestWithParam<CasoPausa> {};
 TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
   const CasoPausa& caso = GetParam();
   Terminal t = Terminal::Lanzar(PausaEInforme);
-  const termios antes = t.Ajustes();
   ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
@@ -75,7 +74,7 @@ TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
   } else {
     ASSERT_TRUE(WIFSIGNALED(estado));
     EXPECT_EQ(WTERMSIG(estado), caso.terminaPor);
-    EXPECT_TRUE(MismosAjustes(antes, t.Ajustes()));
+    EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <utmp.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -33,8 +34,7 @@ int MilisegundosHasta(Reloj::time_point limite) {
 
 Terminal Terminal::Lanzar(const std::function<void()>& hijo) {
   Terminal t;
-  t.hijo_ = forkpty(&t.maestro_, nullptr, nullptr, nullptr);
-  if (t.hijo_ < 0) throw std::runtime_error("forkpty");
+  t.Abrir();
   if (t.hijo_ == 0) {
     hijo();
     std::fflush(stdout);
@@ -49,8 +49,7 @@ Terminal Terminal::Ejecutar(const std::vector<std::string>& orden,
   for (const std::string& a : orden) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   Terminal t;
-  t.hijo_ = forkpty(&t.maestro_, nullptr, nullptr, nullptr);
-  if (t.hijo_ < 0) throw std::runtime_error("forkpty");
+  t.Abrir();
   if (t.hijo_ == 0) {
     // Solo llamadas seguras tras fork: open, dup2, exec.
     if (!salida.empty()) {
@@ -63,11 +62,28 @@ Terminal Terminal::Ejecutar(const std::vector<std::string>& orden,
   return t;
 }
 
+void Terminal::Abrir() {
+  int esclavo = -1;
+  if (openpty(&maestro_, &esclavo, nullptr, nullptr, nullptr) != 0)
+    throw std::runtime_error("openpty");
+  // Antes de que el hijo exista: nada de lo que haga puede colarse aquí.
+  tcgetattr(maestro_, &iniciales_);
+  hijo_ = fork();
+  if (hijo_ < 0) throw std::runtime_error("fork");
+  if (hijo_ == 0) {
+    close(maestro_);
+    if (login_tty(esclavo) != 0) _exit(125);
+    return;
+  }
+  close(esclavo);
+}
+
 Terminal::Terminal(Terminal&& otro) noexcept
     : maestro_(otro.maestro_),
       hijo_(otro.hijo_),
       estado_(otro.estado_),
       terminado_(otro.terminado_),
+      iniciales_(otro.iniciales_),
       visto_(std::move(otro.visto_)) {
   otro.maestro_ = -1;
   otro.hijo_ = -1;

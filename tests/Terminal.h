@@ -37,8 +37,10 @@ class Terminal {
   bool EnCrudo();
   // Espera a que el hijo esté bloqueado esperando con poll.
   bool Bloqueado();
-  // Los ajustes del terminal tal como los dejó el hijo.
+  // Los ajustes del terminal tal como los dejó el hijo, y los que tenía
+  // antes de que el hijo empezara.
   termios Ajustes() const;
+  const termios& Iniciales() const { return iniciales_; }
   void Teclear(const std::string& teclas);
   // Espera a que el hijo termine, leyendo lo que aún escriba, y devuelve su
   // estado de waitpid.
@@ -52,6 +54,9 @@ class Terminal {
 
  private:
   Terminal() = default;
+  // Abre el pseudoterminal y se bifurca; en el hijo, con el terminal ya
+  // como su terminal de control y sus descriptores 0, 1 y 2.
+  void Abrir();
   enum class Lectura { Datos, Nada, Cerrado };
   // Lee lo que haya, esperando como mucho `milisegundos`.
   Lectura Leer(int milisegundos);
@@ -60,6 +65,7 @@ class Terminal {
   pid_t hijo_ = -1;
   int estado_ = 0;
   bool terminado_ = false;
+  termios iniciales_{};
   std::string visto_;
 };
 
