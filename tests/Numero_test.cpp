@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -487,44 +488,60 @@ class Natural {
   return ::testing::AssertionSuccess();
 }
 
-// Textos de hasta 19 cifras significativas con exponentes de -22 a 22: los
+// Un texto de hasta 19 cifras significativas con exponentes de -22 a 22: los
 // que una conversión que multiplica doubles en la x87, con sus 64 bits de
-// mantisa, redondea dos veces. Cada double, frente a su valor exacto; el
-// float del lector, el de ese double.
+// mantisa, redondea dos veces. Su valor es ±cifras × 10^q; el texto pone el
+// punto en cualquier sitio, o ninguno, y el exponente que lo compensa.
+struct TextoCorto {
+  std::string texto;
+  std::string cifras;
+  int q;
+  bool negativo;
+};
+
+TextoCorto TextoCortoAlAzar(std::mt19937_64& azar) {
+  TextoCorto t;
+  t.cifras.assign(1 + azar() % 19, '0');
+  for (char& c : t.cifras) c = static_cast<char>('0' + azar() % 10);
+  if (t.cifras[0] == '0') t.cifras[0] = static_cast<char>('1' + azar() % 9);
+  t.q = static_cast<int>(azar() % 45) - 22;
+  const int signo = static_cast<int>(azar() % 3);  // ninguno, '-' o '+'
+  t.negativo = signo == 1;
+  t.texto = signo == 0 ? "" : signo == 1 ? "-" : "+";
+  int escrito = t.q;
+  if (azar() % 2) {
+    const std::size_t punto = azar() % (t.cifras.size() + 1);
+    t.texto += t.cifras.substr(0, punto) + "." + t.cifras.substr(punto);
+    escrito += static_cast<int>(t.cifras.size() - punto);
+  } else {
+    t.texto += t.cifras;
+  }
+  if (escrito != 0 || azar() % 4 == 0) {
+    t.texto += azar() % 2 ? 'e' : 'E';
+    if (escrito >= 0 && azar() % 2) t.texto += '+';
+    t.texto += std::to_string(escrito);
+  }
+  return t;
+}
+
+bool Convertir(const std::string& texto, double& d) {
+  return ConvertirDecimal(texto.data(), texto.data() + texto.size(), d);
+}
+
+// Cada double, frente a su valor exacto; el float del lector, el de ese
+// double.
 TEST(LecturaDiferencial, CadaDoubleEsElMasCercano) {
   std::mt19937_64 azar(20261226);
   constexpr int kTextos = 1000000;
   int errores = 0;
   for (int n = 0; n < kTextos; ++n) {
-    // El valor es cifras × 10^q; el texto pone el punto en cualquier sitio,
-    // o ninguno, y el exponente que lo compensa.
-    std::string cifras(1 + azar() % 19, '0');
-    for (char& c : cifras) c = static_cast<char>('0' + azar() % 10);
-    if (cifras[0] == '0') cifras[0] = static_cast<char>('1' + azar() % 9);
-    const int q = static_cast<int>(azar() % 45) - 22;
-    const int signo = static_cast<int>(azar() % 3);  // ninguno, '-' o '+'
-    std::string texto = signo == 0 ? "" : signo == 1 ? "-" : "+";
-    int escrito = q;
-    if (azar() % 2) {
-      const std::size_t punto = azar() % (cifras.size() + 1);
-      texto += cifras.substr(0, punto) + "." + cifras.substr(punto);
-      escrito += static_cast<int>(cifras.size() - punto);
-    } else {
-      texto += cifras;
-    }
-    if (escrito != 0 || azar() % 4 == 0) {
-      texto += azar() % 2 ? 'e' : 'E';
-      if (escrito >= 0 && azar() % 2) texto += '+';
-      texto += std::to_string(escrito);
-    }
-
+    const TextoCorto t = TextoCortoAlAzar(azar);
+    const std::string& texto = t.texto;
     double d = 0;
-    const bool convertido =
-        ConvertirDecimal(texto.data(), texto.data() + texto.size(), d);
     ::testing::AssertionResult correcto =
-        convertido ? EsElMasCercano(cifras, q, std::fabs(d))
-                   : ::testing::AssertionFailure() << "no se convierte";
-    if (correcto && std::signbit(d) != (signo == 1))
+        Convertir(texto, d) ? EsElMasCercano(t.cifras, t.q, std::fabs(d))
+                            : ::testing::AssertionFailure() << "no se convierte";
+    if (correcto && std::signbit(d) != t.negativo)
       correcto = ::testing::AssertionFailure() << "signo cambiado";
     std::istringstream in(texto);
     float leido = kAntes;
@@ -536,6 +553,26 @@ TEST(LecturaDiferencial, CadaDoubleEsElMasCercano) {
                     << correcto.message();
   }
   EXPECT_EQ(errores, 0) << "de " << kTextos << " textos";
+}
+
+// La conversión no hace aritmética de coma flotante: el modo de redondeo no
+// cambia ni un bit.
+TEST(LecturaDiferencial, NoDependeDelModoDeRedondeo) {
+  std::mt19937_64 azar(1227);
+  for (int n = 0; n < 20000; ++n) {
+    const std::string texto = TextoCortoAlAzar(azar).texto;
+    double cercano = 0;
+    ASSERT_TRUE(Convertir(texto, cercano)) << texto;
+    for (int modo : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+      double d = 0;
+      std::fesetround(modo);
+      const bool convertido = Convertir(texto, d);
+      std::fesetround(FE_TONEAREST);
+      ASSERT_TRUE(convertido) << texto;
+      ASSERT_EQ(std::memcmp(&d, &cercano, sizeof d), 0)
+          << texto << " en el modo " << modo;
+    }
+  }
 }
 
 // Números de más de 60 cifras significativas que llegan a trozos: justo en el
