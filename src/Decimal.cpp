@@ -29,9 +29,10 @@ bool ConvertirDecimal(const char* inicio, const char* fin, double& valor) {
   }
   if (p == fin) return false;
 
-  // Solo la mantisa: el analizador de fast_float satura el exponente escrito
-  // hacia 2^28, y en un texto de cientos de millones de cifras eso cambiaría
-  // el resultado. El exponente se lee aquí, sin ese límite.
+  // Solo la mantisa: el analizador de fast_float deja de leer cifras del
+  // exponente pasado 2^28, y con cientos de millones de ceros tras el punto
+  // eso cambia el resultado ("0.000...1e3000000000" daría 0.1). El exponente
+  // se lee aquí, sin ese límite.
   fast_float::parsed_number_string numero = fast_float::parse_number_string(
       p, fin, fast_float::parse_options{fast_float::chars_format::fixed});
   if (!numero.valid) return false;
