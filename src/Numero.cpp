@@ -9,6 +9,8 @@
 #include <streambuf>
 #include <string>
 
+#include "Decimal.h"
+
 namespace {
 
 // Un double con más cifras significativas que estas se redondea igual que
@@ -80,8 +82,7 @@ struct Mantisa {
         n = static_cast<int>(
             std::to_chars(texto + n, texto + sizeof texto, e).ptr - texto);
       }
-      const auto r = std::from_chars(texto, texto + n, d);
-      if (r.ec != std::errc()) return false;
+      if (!ConvertirDecimal(texto, texto + n, d)) return false;
     }
     valor = static_cast<float>(negativo ? -d : d);
     return true;
@@ -193,9 +194,8 @@ bool Recoger(Cursor& cursor, Cifra cifra, std::int64_t& exponente) {
 // Convierte el texto de un número completo, tal cual, a double y de ahí a
 // float; false si no cabe en double.
 bool ConvertirTexto(const char* inicio, const char* fin, float& valor) {
-  if (*inicio == '+') ++inicio;  // from_chars no admite el '+'
   double d = 0.0;
-  if (std::from_chars(inicio, fin, d).ec != std::errc()) return false;
+  if (!ConvertirDecimal(inicio, fin, d)) return false;
   valor = static_cast<float>(d);
   return true;
 }

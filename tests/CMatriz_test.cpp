@@ -78,6 +78,32 @@ TEST(Entrada, UnFalloDejaCerosEnLoQueFaltaPorLeer) {
   EXPECT_EQ(Texto(m), "\n\n1+2i\t3\t\n0\t0\t");
 }
 
+// Un número fuera de double o con un punto tras el exponente se lee entero y
+// falla: nada de lo que viene detrás se lee.
+struct CasoFallo {
+  std::string entrada;
+  std::string texto;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoFallo& c) {
+  return os << '"' << c.entrada << '"';
+}
+
+class FalloQueConsume : public ::testing::TestWithParam<CasoFallo> {};
+
+TEST_P(FalloQueConsume, DejaCerosEnLoQueFaltaPorLeer) {
+  CMatriz m(2, 2);
+  Rellenar(m, GetParam().entrada);
+  EXPECT_EQ(Texto(m), GetParam().texto);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Textos, FalloQueConsume,
+    ::testing::Values(
+        CasoFallo{"1 2 1e400 4 5 6 7 8", "\n\n1+2i\t0\t\n0\t0\t"},
+        CasoFallo{"1 2 3 1e-400 5 6 7 8", "\n\n1+2i\t3\t\n0\t0\t"},
+        CasoFallo{"1 2 3 4 1e5.5 6 7 8", "\n\n1+2i\t3+4i\t\n0\t0\t"}));
+
 TEST_F(Ejemplo, LaCopiaEsIndependiente) {
   {
     CMatriz copia(A);

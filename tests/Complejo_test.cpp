@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoEntrada{"3x", "3+8i", "x"},
                       CasoEntrada{"1,5", "1+8i", ",5"},
                       CasoEntrada{"1e39 1e400", "inf+8i", ""},
+                      // Un fallo que se lleva su texto también cierra la
+                      // lectura: lo que sigue queda sin leer.
+                      CasoEntrada{"1e400 2", "7+8i", " 2"},
+                      CasoEntrada{"1e5.5 2", "7+8i", " 2"},
                       CasoEntrada{"", "7+8i", ""},
                       CasoEntrada{"5", "5+8i", ""}));
 

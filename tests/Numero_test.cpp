@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "Captura.h"
+#include "Decimal.h"
 
 namespace {
 
@@ -62,29 +66,47 @@ std::ostream& operator<<(std::ostream& os, const CasoLectura& c) {
   return os << '"' << c.entrada.substr(0, 60) << '"';
 }
 
-// Entrega su texto de carácter en carácter, como un terminal lento o un tubo
-// que llega a trozos: ningún número está nunca entero en su área de lectura.
-class Goteo : public std::streambuf {
+// Entrega su texto a trozos de `tamano` caracteres, como un terminal lento o
+// un tubo: con trozos de 1 ningún número está nunca entero en su área de
+// lectura; con trozos mayores, los largos pasan de un trozo al siguiente.
+class Trozos : public std::streambuf {
  public:
-  explicit Goteo(std::string texto) : texto_(std::move(texto)) {}
+  Trozos(std::string texto, std::size_t tamano)
+      : texto_(std::move(texto)), tamano_(tamano) {}
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     if (siguiente_ >= texto_.size()) return traits_type::eof();
-    actual_ = texto_[siguiente_++];
-    setg(&actual_, &actual_, &actual_ + 1);
-    return traits_type::to_int_type(actual_);
+    char* inicio = texto_.data() + siguiente_;
+    siguiente_ = std::min(siguiente_ + tamano_, texto_.size());
+    setg(inicio, inicio, texto_.data() + siguiente_);
+    return traits_type::to_int_type(*inicio);
   }
 
  private:
   std::string texto_;
+  std::size_t tamano_;
   std::size_t siguiente_ = 0;
-  char actual_ = 0;
 };
 
-// Cada caso se lee de un istringstream, que tiene todo el texto a la vista,
-// y gota a gota.
+// Un texto por los tres caminos del lector: entero a la vista (un
+// istringstream), en bloques de 512 caracteres y gota a gota.
+class TresFlujos {
+ public:
+  explicit TresFlujos(const std::string& texto)
+      : entero_(texto), bloques_(texto, 512), gotas_(texto, 1) {}
+  std::array<std::istream*, 3> Todos() { return {&entero_, &enBloques_, &gota_}; }
+
+ private:
+  std::istringstream entero_;
+  Trozos bloques_;
+  Trozos gotas_;
+  std::istream enBloques_{&bloques_};
+  std::istream gota_{&gotas_};
+};
+
+// Cada caso se lee por los tres caminos de TresFlujos.
 class Lectura : public ::testing::TestWithParam<CasoLectura> {};
 
 void ComprobarLectura(const CasoLectura& caso, std::istream& in) {
@@ -96,11 +118,12 @@ void ComprobarLectura(const CasoLectura& caso, std::istream& in) {
 }
 
 TEST_P(Lectura, GuardaElValorYDejaSinLeerLoQueNoEsDelNumero) {
-  std::istringstream entero(GetParam().entrada);
-  ComprobarLectura(GetParam(), entero);
-  Goteo goteo(GetParam().entrada);
-  std::istream gota(&goteo);
-  ComprobarLectura(GetParam(), gota);
+  TresFlujos flujos(GetParam().entrada);
+  const char* nombres[] = {"entero", "en bloques", "gota a gota"};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(nombres[i]);
+    ComprobarLectura(GetParam(), *flujos.Todos()[i]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,6 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLectura{"0x1A", true, 0.0f, "x1A"},
         CasoLectura{"1e5e6", true, 100000.0f, "e6"},
         CasoLectura{"1.5e3.", true, 1500.0f, "."},
+        // Los vecinos de las cifras en ASCII, '/' y ':', y el carácter nulo
+        // no son cifras: terminan el número y no empiezan ninguno.
+        CasoLectura{"1:5", true, 1.0f, ":5"},
+        CasoLectura{"1/5", true, 1.0f, "/5"},
+        CasoLectura{":5", false, kAntes, ":5"},
+        CasoLectura{std::string("1\0" "5", 3), true, 1.0f,
+                    std::string("\0" "5", 2)},
+        CasoLectura{std::string("\0" "5", 2), false, kAntes,
+                    std::string("\0" "5", 2)},
         CasoLectura{"--1", false, kAntes, "-1"},
         CasoLectura{"e5", false, kAntes, "e5"},
         CasoLectura{"x", false, kAntes, "x"},
@@ -153,6 +185,21 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLectura{"-1e400", false, kAntes, ""},
         CasoLectura{"1e-400", false, kAntes, ""},
         CasoLectura{"0e999", true, 0.0f, ""},
+        // El límite es el double redondeado: el mayor finito aún vale, el
+        // menor subnormal también, y lo que redondea a infinito o a cero no.
+        CasoLectura{"1.7976931348623158e308", true, kInf, ""},
+        CasoLectura{"-1.7976931348623158e308", true, -kInf, ""},
+        CasoLectura{"1.7976931348623159e308", false, kAntes, ""},
+        CasoLectura{"1e-310", true, 0.0f, ""},
+        CasoLectura{"4e-324", true, 0.0f, ""},
+        CasoLectura{"-2.4703282292062328e-324", true, -0.0f, ""},
+        CasoLectura{"2.4703282292062327e-324", false, kAntes, ""},
+        // Un double que cae justo por encima de un punto medio entre dos
+        // float: un redondeo doble (a 64 bits y luego a double) lo deja en el
+        // punto medio y el float baja al par, 9.74895e+23.
+        CasoLectura{"974895472344787e9", true, 0x1.9ce262p+79f, ""},
+        CasoLectura{"974895472344787000000000", true, 0x1.9ce262p+79f, ""},
+        CasoLectura{"-9748954723.44787e+14", true, -0x1.9ce262p+79f, ""},
         // Primero a double y después a float: este punto medio entre dos
         // double va al par, que es un punto medio entre dos float y también
         // va al par, 1. Redondeado de una vez daría 1 + 2^-23.
@@ -183,6 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLectura{"-" + std::string(5000, '0') + "." + std::string(50, '0'),
                     true, -0.0f, ""},
         CasoLectura{std::string(5000, '9') + "e-4600", false, kAntes, ""},
+        // Justo las cifras que se guardan, en más de un bloque: por debajo de
+        // double falla, dentro de double (aunque no de float) no.
+        CasoLectura{std::string(800, '7') + "e-1200", false, kAntes, ""},
+        CasoLectura{std::string(800, '7') + "e-1100", true, 0.0f, ""},
         CasoLectura{std::string(20000, ' ') + "2.5", true, 2.5f, ""}));
 
 TEST(LecturaSeguida, CadaLecturaTomaSuNumero) {
@@ -344,8 +395,8 @@ TEST(ConfiguracionRegional, NoCambiaLaLectura) {
 }
 
 // Textos al azar con la forma de un número, frente al strtod de la
-// biblioteca de C: primero a double, después a float. Cada uno, de una vez y
-// gota a gota.
+// biblioteca de C: primero a double, después a float. Cada uno por los tres
+// caminos.
 TEST(LecturaDiferencial, CoincideConStrtod) {
   std::mt19937_64 azar(20261222);
   auto cifras = [&](int maximo) {
@@ -369,13 +420,256 @@ TEST(LecturaDiferencial, CoincideConStrtod) {
     errno = 0;
     const float esperado = static_cast<float>(std::strtod(texto.c_str(), nullptr));
     ASSERT_EQ(errno, 0) << texto;
-    std::istringstream in(texto + " ");
-    Goteo goteo(texto + " ");
-    std::istream gota(&goteo);
-    for (std::istream* flujo : {static_cast<std::istream*>(&in), &gota}) {
+    TresFlujos flujos(texto + " ");
+    for (std::istream* flujo : flujos.Todos()) {
       float leido = kAntes;
       ASSERT_TRUE(LeerNumero(*flujo, leido)) << texto;
       ASSERT_TRUE(MismoFloat(esperado, leido)) << texto;
+    }
+  }
+}
+
+// Un natural de cualquier tamaño en base 10^9, de la cifra menor a la mayor:
+// los valores exactos de los textos y de los double, sin coma flotante.
+class Natural {
+ public:
+  explicit Natural(std::uint64_t v = 0) {
+    for (; v != 0; v /= kBase) cifras_.push_back(static_cast<std::uint32_t>(v % kBase));
+  }
+
+  // El valor de `texto`, que solo tiene cifras decimales.
+  static Natural DeCifras(const std::string& texto) {
+    Natural n;
+    for (std::size_t fin = texto.size(); fin > 0;) {
+      const std::size_t inicio = fin > 9 ? fin - 9 : 0;
+      n.cifras_.push_back(static_cast<std::uint32_t>(
+          std::stoul(texto.substr(inicio, fin - inicio))));
+      fin = inicio;
+    }
+    n.Normalizar();
+    return n;
+  }
+
+  Natural& Por(std::uint32_t m) {
+    std::uint64_t acarreo = 0;
+    for (std::uint32_t& c : cifras_) {
+      const std::uint64_t t = std::uint64_t{c} * m + acarreo;
+      c = static_cast<std::uint32_t>(t % kBase);
+      acarreo = t / kBase;
+    }
+    for (; acarreo != 0; acarreo /= kBase)
+      cifras_.push_back(static_cast<std::uint32_t>(acarreo % kBase));
+    Normalizar();
+    return *this;
+  }
+
+  Natural& PorDosALa(int n) {
+    for (; n >= 31; n -= 31) Por(std::uint32_t{1} << 31);
+    return Por(std::uint32_t{1} << n);
+  }
+
+  Natural& PorCincoALa(int n) {
+    for (; n >= 13; n -= 13) Por(1220703125);  // 5^13
+    std::uint32_t p = 1;
+    while (n-- > 0) p *= 5;
+    return Por(p);
+  }
+
+  std::string Texto() const {
+    if (cifras_.empty()) return "0";
+    std::string texto = std::to_string(cifras_.back());
+    for (std::size_t i = cifras_.size() - 1; i-- > 0;) {
+      const std::string grupo = std::to_string(cifras_[i]);
+      texto += std::string(9 - grupo.size(), '0') + grupo;
+    }
+    return texto;
+  }
+
+  friend int Comparar(const Natural& a, const Natural& b) {
+    if (a.cifras_.size() != b.cifras_.size())
+      return a.cifras_.size() < b.cifras_.size() ? -1 : 1;
+    for (std::size_t i = a.cifras_.size(); i-- > 0;)
+      if (a.cifras_[i] != b.cifras_[i]) return a.cifras_[i] < b.cifras_[i] ? -1 : 1;
+    return 0;
+  }
+
+ private:
+  static constexpr std::uint64_t kBase = 1000000000;
+  void Normalizar() {
+    while (!cifras_.empty() && cifras_.back() == 0) cifras_.pop_back();
+  }
+  std::vector<std::uint32_t> cifras_;
+};
+
+// Si `d`, positivo y finito, es el double más cercano a cifras × 10^exponente,
+// con los empates al par: el valor exacto no pasa de los puntos medios con el
+// double anterior y con el siguiente, y si cae en uno, `d` es par.
+::testing::AssertionResult EsElMasCercano(const std::string& cifras,
+                                          int exponente, double d) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  const int campo = static_cast<int>(bits >> 52);
+  const std::uint64_t fraccion = bits & ((std::uint64_t{1} << 52) - 1);
+  if (campo >= 0x7ff) return ::testing::AssertionFailure() << "no es finito";
+  const std::uint64_t m = campo == 0 ? fraccion : fraccion | std::uint64_t{1} << 52;
+  const int k = (campo == 0 ? 1 : campo) - 1075;  // d = m × 2^k
+  const bool par = m % 2 == 0;
+  // cifras × 10^exponente frente a c × 2^(k - 2).
+  auto comparar = [&](std::uint64_t c) {
+    Natural x = Natural::DeCifras(cifras), y(c);
+    if (exponente >= 0) x.PorCincoALa(exponente); else y.PorCincoALa(-exponente);
+    if (exponente > k - 2) x.PorDosALa(exponente - (k - 2));
+    else y.PorDosALa(k - 2 - exponente);
+    return Comparar(x, y);
+  };
+  const int sobreElSiguiente = comparar(4 * m + 2);
+  if (sobreElSiguiente > 0 || (sobreElSiguiente == 0 && !par))
+    return ::testing::AssertionFailure() << "el siguiente double está más cerca";
+  if (m == 0) return ::testing::AssertionSuccess();
+  // Al principio de una potencia de dos el anterior está a media distancia.
+  const bool principio = fraccion == 0 && campo > 1;
+  const int sobreElAnterior = comparar(principio ? 4 * m - 1 : 4 * m - 2);
+  if (sobreElAnterior < 0 || (sobreElAnterior == 0 && !par))
+    return ::testing::AssertionFailure() << "el double anterior está más cerca";
+  return ::testing::AssertionSuccess();
+}
+
+// Un texto de hasta 19 cifras significativas con exponentes de -22 a 22: los
+// que una conversión que multiplica doubles en la x87, con sus 64 bits de
+// mantisa, redondea dos veces. Su valor es ±cifras × 10^q; el texto pone el
+// punto en cualquier sitio, o ninguno, y el exponente que lo compensa.
+struct TextoCorto {
+  std::string texto;
+  std::string cifras;
+  int q;
+  bool negativo;
+};
+
+TextoCorto TextoCortoAlAzar(std::mt19937_64& azar) {
+  TextoCorto t;
+  t.cifras.assign(1 + azar() % 19, '0');
+  for (char& c : t.cifras) c = static_cast<char>('0' + azar() % 10);
+  if (t.cifras[0] == '0') t.cifras[0] = static_cast<char>('1' + azar() % 9);
+  t.q = static_cast<int>(azar() % 45) - 22;
+  const int signo = static_cast<int>(azar() % 3);  // ninguno, '-' o '+'
+  t.negativo = signo == 1;
+  t.texto = signo == 0 ? "" : signo == 1 ? "-" : "+";
+  int escrito = t.q;
+  if (azar() % 2) {
+    const std::size_t punto = azar() % (t.cifras.size() + 1);
+    t.texto += t.cifras.substr(0, punto) + "." + t.cifras.substr(punto);
+    escrito += static_cast<int>(t.cifras.size() - punto);
+  } else {
+    t.texto += t.cifras;
+  }
+  if (escrito != 0 || azar() % 4 == 0) {
+    t.texto += azar() % 2 ? 'e' : 'E';
+    if (escrito >= 0 && azar() % 2) t.texto += '+';
+    t.texto += std::to_string(escrito);
+  }
+  return t;
+}
+
+bool Convertir(const std::string& texto, double& d) {
+  return ConvertirDecimal(texto.data(), texto.data() + texto.size(), d);
+}
+
+// Cada double, frente a su valor exacto; el float del lector, el de ese
+// double.
+TEST(LecturaDiferencial, CadaDoubleEsElMasCercano) {
+  std::mt19937_64 azar(20261226);
+  constexpr int kTextos = 1000000;
+  int errores = 0;
+  for (int n = 0; n < kTextos; ++n) {
+    const TextoCorto t = TextoCortoAlAzar(azar);
+    const std::string& texto = t.texto;
+    double d = 0;
+    ::testing::AssertionResult correcto =
+        Convertir(texto, d) ? EsElMasCercano(t.cifras, t.q, std::fabs(d))
+                            : ::testing::AssertionFailure() << "no se convierte";
+    if (correcto && std::signbit(d) != t.negativo)
+      correcto = ::testing::AssertionFailure() << "signo cambiado";
+    std::istringstream in(texto);
+    float leido = kAntes;
+    if (correcto && !(LeerNumero(in, leido) &&
+                      MismoFloat(static_cast<float>(d), leido)))
+      correcto = ::testing::AssertionFailure() << "el lector da otro float";
+    if (!correcto && ++errores <= 10)
+      ADD_FAILURE() << texto << ": " << std::hexfloat << d << ", "
+                    << correcto.message();
+  }
+  EXPECT_EQ(errores, 0) << "de " << kTextos << " textos";
+}
+
+// La conversión no hace aritmética de coma flotante: el modo de redondeo no
+// cambia ni un bit.
+TEST(LecturaDiferencial, NoDependeDelModoDeRedondeo) {
+  std::mt19937_64 azar(1227);
+  for (int n = 0; n < 20000; ++n) {
+    const std::string texto = TextoCortoAlAzar(azar).texto;
+    double cercano = 0;
+    ASSERT_TRUE(Convertir(texto, cercano)) << texto;
+    for (int modo : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+      double d = 0;
+      std::fesetround(modo);
+      const bool convertido = Convertir(texto, d);
+      std::fesetround(FE_TONEAREST);
+      ASSERT_TRUE(convertido) << texto;
+      ASSERT_EQ(std::memcmp(&d, &cercano, sizeof d), 0)
+          << texto << " en el modo " << modo;
+    }
+  }
+}
+
+// Números de más de 60 cifras significativas que llegan a trozos: justo en el
+// punto medio entre dos double vecinos de un punto medio entre dos float, o
+// apenas por encima o por debajo. La cifra que decide está pasada la 60, y a
+// veces pasada la 800, entre las que ya no se guardan.
+TEST(LecturaDiferencial, LaCifraQueDecideEstaLejos) {
+  std::mt19937 azar(1226);
+  for (int n = 0; n < 2000; ++n) {
+    // Dos float vecinos, f y siguiente, de 2^-67 a 2^-16: su punto medio
+    // (2F + 1) × 2^(e - 1) es un double y sus vecinos están a 2^(e - 29).
+    const std::uint32_t F = (std::uint32_t{1} << 23) | (azar() & 0x7fffff);
+    const int e = -40 - static_cast<int>(azar() % 51);
+    const float f = std::ldexp(static_cast<float>(F), e);
+    const float siguiente = std::ldexp(static_cast<float>(F + 1), e);
+    // El punto medio entre dos double va al par, que es el punto medio entre
+    // los float, que a su vez va al par.
+    const float par = F % 2 == 0 ? f : siguiente;
+    for (int lado : {1, -1}) {
+      // ((2F + 1) × 2^29 ± 1) × 2^(e - 30): las cifras y la potencia de diez.
+      const int k = 30 - e;
+      const std::uint64_t mitad = (2 * std::uint64_t{F} + 1) << 29;
+      const std::string medio =
+          Natural(lado > 0 ? mitad + 1 : mitad - 1).PorCincoALa(k).Texto();
+      ASSERT_GT(medio.size(), 60u);
+      std::string debajo = medio;
+      --debajo.back();  // acaba en 5
+      debajo += std::string(1 + azar() % 900, '9');
+      const std::string encima = medio + std::string(azar() % 900, '0') + "1";
+      const struct {
+        const std::string& cifras;
+        float esperado;
+      } casos[] = {{medio, par},
+                   {encima, lado > 0 ? siguiente : par},
+                   {debajo, lado > 0 ? par : f}};
+      for (const auto& caso : casos) {
+        const bool negativo = azar() % 2;
+        const int potencia = k + static_cast<int>(caso.cifras.size() - medio.size());
+        std::string texto = negativo ? "-" : "";
+        if (azar() % 2)
+          texto += "0." + std::string(potencia - caso.cifras.size(), '0') + caso.cifras;
+        else
+          texto += caso.cifras + "e-" + std::to_string(potencia);
+        TresFlujos flujos(texto);
+        for (std::istream* flujo : flujos.Todos()) {
+          float leido = kAntes;
+          ASSERT_TRUE(LeerNumero(*flujo, leido)) << texto;
+          ASSERT_TRUE(MismoFloat(negativo ? -caso.esperado : caso.esperado, leido))
+              << texto;
+        }
+      }
     }
   }
 }
