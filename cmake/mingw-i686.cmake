@@ -17,5 +17,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # 80 bits y el redondeo a float dependería de dónde los dejara el compilador.
 # long double sigue en la x87, con sus 64 bits de mantisa.
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
-# Un solo .exe, sin DLL al lado.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Un solo .exe, sin DLL al lado; sin la hora del enlace en la cabecera PE,
+# para que dos compilaciones del mismo código den los mismos bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")

@@ -1,0 +1,27 @@
+# Instala el programa en PREFIJO, vacío, y comprueba que queda en bin/, que
+# da la salida exacta del ejemplo y, si ESTATICO, que no necesita cargador
+# dinámico (ningún INTERP entre sus cabeceras de programa).
+file(REMOVE_RECURSE "${PREFIJO}")
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" --install "${BINARIO}" --prefix "${PREFIJO}" --config "${CONFIG}"
+  COMMAND_ERROR_IS_FATAL ANY)
+set(programa "${PREFIJO}/bin/cmatriz")
+if(NOT EXISTS "${programa}")
+  message(FATAL_ERROR "no se instaló ${programa}")
+endif()
+execute_process(COMMAND "${programa}"
+  INPUT_FILE "${TRANSCRIPCION}.entrada"
+  OUTPUT_FILE "${PREFIJO}/salida" RESULT_VARIABLE estado)
+file(READ "${TRANSCRIPCION}.salida" esperada)
+file(READ "${PREFIJO}/salida" salida)
+if(NOT estado EQUAL 0 OR NOT salida STREQUAL esperada)
+  message(FATAL_ERROR "${programa}: estado ${estado}, salida:\n${salida}")
+endif()
+if(ESTATICO)
+  execute_process(COMMAND "${READELF}" -lW "${programa}"
+    OUTPUT_VARIABLE cabeceras COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT cabeceras MATCHES "Program Headers" OR cabeceras MATCHES "INTERP")
+    message(FATAL_ERROR "${programa} no es estático:\n${cabeceras}")
+  endif()
+endif()
+message(STATUS "instalado y probado: ${programa}")
