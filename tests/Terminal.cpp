@@ -7,7 +7,6 @@
 #include <pty.h>
 #include <utmp.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -140,16 +140,16 @@ bool Terminal::EnCrudo() {
 }
 
 bool Terminal::Bloqueado() {
-  const std::string ruta = "/proc/" + std::to_string(hijo_) + "/syscall";
+  const std::string ruta = "/proc/" + std::to_string(hijo_) + "/stat";
   const auto limite = Reloj::now() + kPlazo;
   for (;;) {
-    // La primera palabra es la llamada al sistema en la que duerme.
-    long llamada = -1;
-    std::ifstream(ruta) >> llamada;
-#ifdef SYS_poll
-    if (llamada == SYS_poll) return true;
-#endif
-    if (llamada == SYS_ppoll) return true;
+    // El estado va tras el nombre entre paréntesis: S es dormido en una
+    // espera que una señal interrumpe, como la de poll.
+    std::ifstream stat(ruta);
+    const std::string linea(std::istreambuf_iterator<char>(stat), {});
+    const std::size_t cierre = linea.rfind(')');
+    if (cierre != std::string::npos && linea.compare(cierre, 4, ") S ") == 0)
+      return true;
     if (Reloj::now() >= limite || !Vivo()) return false;
     if (Leer(5) == Lectura::Cerrado) return false;
   }

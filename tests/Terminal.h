@@ -35,7 +35,8 @@ class Terminal {
   bool Esperar(const std::string& texto);
   // Espera a que el hijo quite el modo canónico del terminal.
   bool EnCrudo();
-  // Espera a que el hijo esté bloqueado esperando con poll.
+  // Espera a que el hijo duerma en una espera. Tras EnCrudo, la única de
+  // la pausa es la de la tecla.
   bool Bloqueado();
   // Los ajustes del terminal tal como los dejó el hijo, y los que tenía
   // antes de que el hijo empezara.
