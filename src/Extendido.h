@@ -1,0 +1,21 @@
+// Los componentes del producto complejo con 64 bits de mantisa, y la regla
+// de NaN de x86, con aritmética de enteros: los mismos bits en todas las
+// máquinas, sea cual sea su long double, su FLT_EVAL_METHOD o su NaN.
+#ifndef CMATRIZ_EXTENDIDO_H
+#define CMATRIZ_EXTENDIDO_H
+
+// a·b − c·d y a·b + c·d evaluados enteros en precisión extendida (64 bits
+// de mantisa, al más cercano, empates al par): los productos son exactos, la
+// diferencia o la suma se redondea una vez a 64 bits y después a float, sin
+// desbordar antes. Infinitos, NaN y ceros con signo salen como de esa
+// aritmética, con los NaN de x86 (UnificarNan) en cada operación, en el orden
+// a·b, c·d y la diferencia o la suma.
+float DiferenciaDeProductos(float a, float b, float c, float d);
+float SumaDeProductos(float a, float b, float c, float d);
+
+// Si `resultado` de una operación entre x e y es NaN, devuelve el NaN que da
+// x86: x silenciado si es NaN, si no y silenciado si es NaN, si no el NaN
+// por defecto, negativo (0xFFC00000). Si no es NaN, `resultado` tal cual.
+float UnificarNan(float resultado, float x, float y);
+
+#endif
