@@ -35,27 +35,41 @@ std::uint32_t NanDeX86(std::uint32_t x, std::uint32_t y) {
   return kNanPorDefecto;
 }
 
-// x != 0. Sin funciones propias del compilador: la misma cuenta en todos.
+// x != 0. La instrucción de la máquina donde el compilador la ofrece (es
+// el paso más lento del producto); si no, la búsqueda binaria.
 int CerosALaIzquierda(std::uint64_t x) {
+#if defined(__GNUC__) && !defined(CMATRIZ_SIN_CLZ)
+  static_assert(sizeof(unsigned long long) == sizeof x, "clzll de 64 bits");
+  return __builtin_clzll(x);
+#else
   int n = 0;
   for (int paso = 32; paso > 0; paso /= 2) {
-    if ((x >> (64 - paso)) == 0) {
-      n += paso;
-      x <<= paso;
-    }
+    const int vacio = static_cast<int>((x >> (64 - paso)) == 0) * paso;
+    n += vacio;
+    x <<= vacio;
   }
   return n;
+#endif
 }
 
 // Al más cercano con empates al par: m es lo que se conserva, `resto` lo
 // descartado y `mitad` media unidad de m en las mismas unidades que `resto`.
-bool SubeAlRedondear(std::uint64_t m, std::uint64_t resto,
-                     std::uint64_t mitad) {
-  return resto > mitad || (resto == mitad && (m & 1) != 0);
+// Sin saltos: con datos cualesquiera no se predicen.
+std::uint64_t SubeAlRedondear(std::uint64_t m, std::uint64_t resto,
+                              std::uint64_t mitad) {
+  return static_cast<std::uint64_t>(resto > mitad) |
+         (static_cast<std::uint64_t>(resto == mitad) & m);
 }
 
-// ±mantisa·2^exponente, exacto: un producto de dos float finitos, o su
-// suma ya redondeada a 64 bits. mantisa es 0 o tiene el bit 63 puesto.
+// ±mantisa·2^exponente, exacto: el producto entero de las mantisas de dos
+// float finitos, de hasta 48 bits.
+struct Producto {
+  bool negativo;
+  std::uint64_t mantisa;
+  int exponente;
+};
+
+// ±mantisa·2^exponente con la mantisa normalizada: 0 o con el bit 63 puesto.
 struct Extendido {
   bool negativo;
   std::uint64_t mantisa;
@@ -64,35 +78,29 @@ struct Extendido {
 
 // Mantisa entera y exponente de un float finito: valor = m·2^e.
 void Descomponer(std::uint32_t b, std::uint32_t& m, int& e) {
-  const int campo = static_cast<int>((b >> 23) & 0xff);
-  m = b & 0x7fffffu;
-  if (campo == 0) {
-    e = -149;
-  } else {
-    m |= 0x800000u;
-    e = campo - 150;
-  }
+  const std::uint32_t campo = (b >> 23) & 0xff;
+  m = (b & 0x7fffffu) | (campo != 0 ? 0x800000u : 0);
+  e = (campo != 0 ? static_cast<int>(campo) : 1) - 150;
 }
 
 // Exacto: 24 × 24 bits caben en 48.
-Extendido Multiplicar(std::uint32_t x, std::uint32_t y) {
+inline Producto Multiplicar(std::uint32_t x, std::uint32_t y) {
   std::uint32_t mx, my;
   int ex, ey;
   Descomponer(x, mx, ex);
   Descomponer(y, my, ey);
-  Extendido p{((x ^ y) & kSigno) != 0, std::uint64_t{mx} * my, 0};
-  if (p.mantisa != 0) {
-    const int ceros = CerosALaIzquierda(p.mantisa);
-    p.mantisa <<= ceros;
-    p.exponente = ex + ey - ceros;
-  }
-  return p;
+  return Producto{((x ^ y) & kSigno) != 0, std::uint64_t{mx} * my, ex + ey};
 }
 
-// p + q, exactos y finitos, redondeado una vez a 64 bits de mantisa. Los
-// exponentes de los productos de float (de -361 a 255) quedan muy dentro
-// del rango del formato extendido: ni desbordamiento ni subnormales.
-Extendido Sumar(Extendido p, Extendido q) {
+Extendido Normalizar(bool negativo, std::uint64_t mantisa, int exponente) {
+  if (mantisa == 0) return Extendido{negativo, 0, 0};
+  const int ceros = CerosALaIzquierda(mantisa);
+  return Extendido{negativo, mantisa << ceros, exponente - ceros};
+}
+
+// p + q, exactos y finitos, con exponentes alejados o con algún cero,
+// redondeado una vez a 64 bits de mantisa.
+Extendido SumarLejanos(Extendido p, Extendido q) {
   if (q.mantisa == 0) {
     // Cero más cero es -0 solo si los dos son -0.
     if (p.mantisa == 0) p.negativo = p.negativo && q.negativo;
@@ -105,26 +113,22 @@ Extendido Sumar(Extendido p, Extendido q) {
     p = q;
     q = t;
   }
-  // |p| ≥ |q|. En 128 bits (alto, bajo), en unidades de 2^(p.exponente-63):
-  // p con su bit alto en el 126, q desplazado d bits a la derecha. Cada
-  // mantisa tiene a lo sumo 48 bits significativos: hasta d = 79 q es
-  // exacto; más abajo lo que se pierde va al bit 0 (bit pegajoso), pues
-  // entonces la suma pasa de 2^125 y los límites de redondeo a 64 bits son
-  // múltiplos de 2^61: el valor con el bit pegajoso y el exacto caen entre
-  // los mismos dos pares consecutivos y se redondean igual.
+  // |p| ≥ |q|. Si q queda 66 bits o más por debajo, no llega a un cuarto de
+  // la unidad de p a 64 bits (media unidad si p es potencia de dos, por
+  // debajo): la suma se redondea a p.
   const int d = p.exponente - q.exponente;
+  if (d >= 66) return p;
+  // Si no, exacta en 128 bits (alto, bajo), en unidades de
+  // 2^(p.exponente - 63): p con su bit alto en el 126 y q desplazado d bits
+  // a la derecha. Cada mantisa tiene 48 bits significativos a lo sumo, y
+  // por debajo ceros: nada se pierde.
   const std::uint64_t x_alto = p.mantisa >> 1, x_bajo = p.mantisa << 63;
   std::uint64_t y_alto = 0, y_bajo;
   if (d <= 63) {
     y_alto = d == 63 ? 0 : q.mantisa >> (d + 1);
     y_bajo = q.mantisa << (63 - d);
-  } else if (d < 127) {
-    const int corrimiento = d - 63;
-    const std::uint64_t perdido =
-        q.mantisa & ((std::uint64_t{1} << corrimiento) - 1);
-    y_bajo = (q.mantisa >> corrimiento) | (perdido != 0 ? 1 : 0);
   } else {
-    y_bajo = 1;
+    y_bajo = q.mantisa >> (d - 63);
   }
   std::uint64_t alto, bajo;
   if (p.negativo == q.negativo) {
@@ -137,11 +141,7 @@ Extendido Sumar(Extendido p, Extendido q) {
   Extendido s{p.negativo, 0, p.exponente - 63};
   if (alto == 0) {
     // Cabe en 64 bits: exacto. Una resta que se anula da +0.
-    if (bajo == 0) return Extendido{false, 0, 0};
-    const int ceros = CerosALaIzquierda(bajo);
-    s.mantisa = bajo << ceros;
-    s.exponente -= ceros;
-    return s;
+    return Normalizar(bajo != 0 && s.negativo, bajo, s.exponente);
   }
   const int corrimiento = 64 - CerosALaIzquierda(alto);  // de 1 a 64
   std::uint64_t resto, mitad;
@@ -160,6 +160,32 @@ Extendido Sumar(Extendido p, Extendido q) {
     ++s.exponente;
   }
   return s;
+}
+
+// p + q redondeado una vez a 64 bits de mantisa. Los productos de float
+// van de 2^-298 a 2^256, muy dentro del rango del formato extendido: ni
+// desbordamiento ni subnormales.
+Extendido Sumar(Producto p, Producto q) {
+  const int k = p.exponente - q.exponente;
+  if (k >= -14 && k <= 14) {
+    // Alineadas, las mantisas no pasan de 2^62 y la suma, de 2^63: cabe
+    // entera en 64 bits y es exacta, el redondeo a 64 bits no la cambia.
+    // En complemento a dos, con máscaras de signo en vez de saltos.
+    const std::uint64_t signo_p = 0 - static_cast<std::uint64_t>(p.negativo);
+    const std::uint64_t signo_q = 0 - static_cast<std::uint64_t>(q.negativo);
+    const std::uint64_t x = p.mantisa << (k > 0 ? k : 0);
+    const std::uint64_t y = q.mantisa << (k < 0 ? -k : 0);
+    const std::uint64_t suma =
+        ((x ^ signo_p) - signo_p) + ((y ^ signo_q) - signo_q);
+    const std::uint64_t signo = 0 - (suma >> 63);
+    // Una suma nula es -0 solo si los dos sumandos son -0.
+    const bool negativo =
+        (signo != 0) | ((suma == 0) & p.negativo & q.negativo);
+    return Normalizar(negativo, (suma ^ signo) - signo,
+                      k > 0 ? q.exponente : p.exponente);
+  }
+  return SumarLejanos(Normalizar(p.negativo, p.mantisa, p.exponente),
+                      Normalizar(q.negativo, q.mantisa, q.exponente));
 }
 
 // Al float más cercano, empates al par, con subnormales; desde
@@ -187,7 +213,8 @@ std::uint32_t RedondearAFloat(Extendido x) {
     m >>= 1;
     ++unidad;
   }
-  if (m < (std::uint64_t{1} << 23)) return signo | static_cast<std::uint32_t>(m);
+  if (m < (std::uint64_t{1} << 23))
+    return signo | static_cast<std::uint32_t>(m);
   if (unidad > 104) return signo | kInfinito;
   return signo | (static_cast<std::uint32_t>(unidad + 150) << 23) |
          (static_cast<std::uint32_t>(m) & 0x7fffffu);
@@ -206,8 +233,7 @@ std::uint32_t ProductoNoFinito(std::uint32_t x, std::uint32_t y) {
 }
 
 std::uint32_t ComponenteNoFinito(std::uint32_t a, std::uint32_t b,
-                                 std::uint32_t c, std::uint32_t d,
-                                 bool resta) {
+                                 std::uint32_t c, std::uint32_t d, bool resta) {
   const std::uint32_t p = ProductoNoFinito(a, b);
   std::uint32_t q = ProductoNoFinito(c, d);
   if (EsNan(p) || EsNan(q)) return NanDeX86(p, q);
@@ -222,8 +248,8 @@ float Componente(float a, float b, float c, float d, bool resta) {
   const std::uint32_t x = Bits(a), y = Bits(b), z = Bits(c), w = Bits(d);
   if (EsNoFinito(x) || EsNoFinito(y) || EsNoFinito(z) || EsNoFinito(w))
     return DeBits(ComponenteNoFinito(x, y, z, w, resta));
-  const Extendido p = Multiplicar(x, y);
-  Extendido q = Multiplicar(z, w);
+  const Producto p = Multiplicar(x, y);
+  Producto q = Multiplicar(z, w);
   if (resta) q.negativo = !q.negativo;
   return DeBits(RedondearAFloat(Sumar(p, q)));
 }

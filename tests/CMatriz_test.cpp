@@ -144,6 +144,17 @@ TEST(Aritmetica, LaSumaDelProductoVaEnFloatYEnOrden) {
   EXPECT_EQ(Texto(p), "\n\n0\t");
 }
 
+TEST(Aritmetica, LaSumaDelProductoEmpiezaEnCeroPositivo) {
+  // (1e-30, 0)·(-1e-30, -1e-30) = (-1e-60 - 0·(-1e-30), -1e-60 + 0·(-1e-30))
+  // se desvanece en (-0, -0); sumado a +0 queda +0, escrito 0. Desde -0
+  // quedaría -0.
+  CMatriz A(2, 2), B(2, 2);
+  Rellenar(A, "1e-30 0 1e-30 0 1e-30 0 1e-30 0");
+  Rellenar(B, "-1e-30 -1e-30 -1e-30 -1e-30 -1e-30 -1e-30 -1e-30 -1e-30");
+  CMatriz p = A * B;
+  EXPECT_EQ(Texto(p), "\n\n0\t0\t\n0\t0\t");
+}
+
 TEST(Aritmetica, DimensionesQueNoCasan) {
   CMatriz m22(2, 2), m23(2, 3), m32(3, 2), m24(2, 4);
   Rellenar(m22, "1 1 2 2 3 3 4 4");

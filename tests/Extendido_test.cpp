@@ -67,9 +67,9 @@ class Componente : public ::testing::TestWithParam<Caso> {};
 
 TEST_P(Componente, DaLosBitsDeLaAritmeticaExtendida) {
   const Caso& caso = GetParam();
-  const float obtenido = caso.resta
-                             ? DiferenciaDeProductos(caso.a, caso.b, caso.c, caso.d)
-                             : SumaDeProductos(caso.a, caso.b, caso.c, caso.d);
+  const float obtenido =
+      caso.resta ? DiferenciaDeProductos(caso.a, caso.b, caso.c, caso.d)
+                 : SumaDeProductos(caso.a, caso.b, caso.c, caso.d);
   EXPECT_EQ(Bits(obtenido), caso.esperado)
       << std::hexfloat << obtenido << " en vez de " << DeBits(caso.esperado);
 }
@@ -88,10 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         // bajo la mitad sería un empate, quedaría en M13 y bajaría al par.
         Sum("LoQueQuedaBajoLaMitad", kM13a, kM13b, 0x1.000002p0f, 0x1p-64f,
             kArriba),
-        // M11 - 2^-70 y M13 + 2^-70: a 64 bits vuelven al punto medio, que va
-        // al par; redondeando de una vez el valor exacto (o con 113 bits)
-        // irían abajo y arriba.
+        // M11 - 2^-70, M13 + 2^-70 y M11 - 2^-65 (un cuarto de la unidad a
+        // 64 bits): a 64 bits vuelven al punto medio, que va al par;
+        // redondeando de una vez el valor exacto (o con 113 bits) irían
+        // abajo, arriba y abajo.
         Dif("VuelveAlPuntoMedio", kM11a, kM11b, 0x1p-35f, 0x1p-35f, kPar),
+        Dif("VuelveAlPuntoMedioDeCerca", kM11a, kM11b, 0x1p-33f, 0x1p-32f,
+            kPar),
         Sum("VuelveAlPuntoMedioSuma", kM13a, kM13b, 0x1p-35f, 0x1p-35f, kPar),
         // Empates exactos: al par, arriba y abajo.
         Dif("EmpateArriba", kM11a, kM11b, 0, 0, kPar),
@@ -147,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         DifNan("CeroPorInfinito", 0, kInf, 1, 1, kNanPorDefecto),
         // Con NaN: el primero de cada operación, silenciado, en el orden
         // a·b, c·d, resta; el signo del NaN no cambia al restarlo.
-        DifNan("NanSenalizador", DeBits(0x7f800001u), 1, DeBits(0xffc00005u),
-               1, 0x7fc00001u),
+        DifNan("NanSenalizador", DeBits(0x7f800001u), 1, DeBits(0xffc00005u), 1,
+               0x7fc00001u),
         DifNan("NanDelSegundoProducto", 1, 1, 1, DeBits(0x7fc01234u),
                0x7fc01234u),
         DifNan("NanDelSegundoFactor", 2, DeBits(0xff800007u), 1,
@@ -274,8 +277,9 @@ void ConPuntoMedio(Azar& azar, float& a, float& b, float& c, float& d) {
   int bits_arriba = 0;
   for (std::uint64_t p = static_cast<std::uint64_t>(u) * v; p > 1; p >>= 1)
     ++bits_arriba;
-  Factores(azar, exponente + bits_arriba - 56 - static_cast<int>(azar.Menor(145)),
-           c, d);
+  Factores(azar,
+           exponente + bits_arriba - 56 - static_cast<int>(azar.Menor(145)), c,
+           d);
   if (azar.Menor(2)) c = -c;
 }
 
@@ -323,8 +327,8 @@ TEST(Diferencial, IgualQueElLongDoubleDeLaX87) {
     }
     // Cada cuaterna como diferencia y como suma; la suma con los productos
     // al revés, para que el punto medio también vaya segundo.
-    const bool hay_nan = std::isnan(a) || std::isnan(b) || std::isnan(c) ||
-                         std::isnan(d);
+    const bool hay_nan =
+        std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d);
     const float dif = DiferenciaDeProductos(a, b, c, d);
     const float sum = SumaDeProductos(c, d, a, b);
     const bool bien = Coinciden(dif, Referencia(true, a, b, c, d), hay_nan) &&
