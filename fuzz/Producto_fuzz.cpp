@@ -13,16 +13,10 @@ static_assert(LDBL_MANT_DIG == 64, "hace falta el long double de la x87");
 
 namespace {
 
-std::uint32_t Bits(float x) {
-  std::uint32_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
 void Comprobar(float obtenido, long double exacto, bool hay_nan) {
   const float referencia = static_cast<float>(exacto);
   if (!std::isnan(referencia)) {
-    if (Bits(obtenido) != Bits(referencia)) std::abort();
+    if (BitsDeFloat(obtenido) != BitsDeFloat(referencia)) std::abort();
   } else if (!std::isnan(obtenido) ||
              (!hay_nan && std::signbit(obtenido) != std::signbit(referencia))) {
     std::abort();
@@ -37,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
   float f[4];
   std::memcpy(f, datos, sizeof f);
   const long double a = f[0], b = f[1], c = f[2], d = f[3];
-  const bool hay_nan = std::isnan(a) || std::isnan(b) || std::isnan(c) ||
-                       std::isnan(d);
+  const bool hay_nan =
+      std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d);
   Comprobar(DiferenciaDeProductos(f[0], f[2], f[1], f[3]), a * c - b * d,
             hay_nan);
   Comprobar(SumaDeProductos(f[0], f[3], f[1], f[2]), a * d + b * c, hay_nan);

@@ -1,7 +1,6 @@
 #include "Extendido.h"
 
 #include <cstdint>
-#include <cstring>
 
 namespace {
 
@@ -10,20 +9,6 @@ constexpr std::uint32_t kInfinito = 0x7f800000u;
 constexpr std::uint32_t kSilencio = 0x00400000u;
 constexpr std::uint32_t kNanPorDefecto = 0xffc00000u;
 constexpr std::uint64_t kBitAlto = std::uint64_t{1} << 63;
-
-// Los bits de un float por memcpy del entero entero: lo mismo en máquinas
-// de cualquier orden de bytes, y sin pasar por registros de coma flotante.
-std::uint32_t Bits(float x) {
-  std::uint32_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-float DeBits(std::uint32_t b) {
-  float x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
 
 bool EsNan(std::uint32_t b) { return (b & ~kSigno) > kInfinito; }
 bool EsNoFinito(std::uint32_t b) { return (b & kInfinito) == kInfinito; }
@@ -245,13 +230,14 @@ std::uint32_t ComponenteNoFinito(std::uint32_t a, std::uint32_t b,
 }
 
 float Componente(float a, float b, float c, float d, bool resta) {
-  const std::uint32_t x = Bits(a), y = Bits(b), z = Bits(c), w = Bits(d);
+  const std::uint32_t x = BitsDeFloat(a), y = BitsDeFloat(b),
+                      z = BitsDeFloat(c), w = BitsDeFloat(d);
   if (EsNoFinito(x) || EsNoFinito(y) || EsNoFinito(z) || EsNoFinito(w))
-    return DeBits(ComponenteNoFinito(x, y, z, w, resta));
+    return FloatDeBits(ComponenteNoFinito(x, y, z, w, resta));
   const Producto p = Multiplicar(x, y);
   Producto q = Multiplicar(z, w);
   if (resta) q.negativo = !q.negativo;
-  return DeBits(RedondearAFloat(Sumar(p, q)));
+  return FloatDeBits(RedondearAFloat(Sumar(p, q)));
 }
 
 }  // namespace
@@ -265,6 +251,6 @@ float SumaDeProductos(float a, float b, float c, float d) {
 }
 
 float UnificarNan(float resultado, float x, float y) {
-  if (!EsNan(Bits(resultado))) return resultado;
-  return DeBits(NanDeX86(Bits(x), Bits(y)));
+  if (!EsNan(BitsDeFloat(resultado))) return resultado;
+  return FloatDeBits(NanDeX86(BitsDeFloat(x), BitsDeFloat(y)));
 }

@@ -4,6 +4,23 @@
 #ifndef CMATRIZ_EXTENDIDO_H
 #define CMATRIZ_EXTENDIDO_H
 
+#include <cstdint>
+#include <cstring>
+
+// Los bits de un float por memcpy del entero entero: lo mismo en máquinas
+// de cualquier orden de bytes, y sin pasar por registros de coma flotante.
+inline std::uint32_t BitsDeFloat(float x) {
+  std::uint32_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+inline float FloatDeBits(std::uint32_t b) {
+  float x;
+  std::memcpy(&x, &b, sizeof x);
+  return x;
+}
+
 // a·b − c·d y a·b + c·d evaluados enteros en precisión extendida (64 bits
 // de mantisa, al más cercano, empates al par): los productos son exactos, la
 // diferencia o la suma se redondea una vez a 64 bits y después a float, sin

@@ -17,18 +17,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kMaximo = 0x1.fffffep127f;
 constexpr std::uint32_t kNanPorDefecto = 0xffc00000u;
 
-std::uint32_t Bits(float x) {
-  std::uint32_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-float DeBits(std::uint32_t b) {
-  float x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
-
 bool EsNan(std::uint32_t b) { return (b & 0x7fffffffu) > 0x7f800000u; }
 
 // Puntos medios entre dos float, productos exactos de dos float:
@@ -52,11 +40,11 @@ struct Caso {
 
 Caso Dif(const char* nombre, float a, float b, float c, float d,
          float esperado) {
-  return Caso{nombre, true, a, b, c, d, Bits(esperado)};
+  return Caso{nombre, true, a, b, c, d, BitsDeFloat(esperado)};
 }
 Caso Sum(const char* nombre, float a, float b, float c, float d,
          float esperado) {
-  return Caso{nombre, false, a, b, c, d, Bits(esperado)};
+  return Caso{nombre, false, a, b, c, d, BitsDeFloat(esperado)};
 }
 Caso DifNan(const char* nombre, float a, float b, float c, float d,
             std::uint32_t esperado) {
@@ -70,8 +58,9 @@ TEST_P(Componente, DaLosBitsDeLaAritmeticaExtendida) {
   const float obtenido =
       caso.resta ? DiferenciaDeProductos(caso.a, caso.b, caso.c, caso.d)
                  : SumaDeProductos(caso.a, caso.b, caso.c, caso.d);
-  EXPECT_EQ(Bits(obtenido), caso.esperado)
-      << std::hexfloat << obtenido << " en vez de " << DeBits(caso.esperado);
+  EXPECT_EQ(BitsDeFloat(obtenido), caso.esperado)
+      << std::hexfloat << obtenido << " en vez de "
+      << FloatDeBits(caso.esperado);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,26 +139,28 @@ INSTANTIATE_TEST_SUITE_P(
         DifNan("CeroPorInfinito", 0, kInf, 1, 1, kNanPorDefecto),
         // Con NaN: el primero de cada operación, silenciado, en el orden
         // a·b, c·d, resta; el signo del NaN no cambia al restarlo.
-        DifNan("NanSenalizador", DeBits(0x7f800001u), 1, DeBits(0xffc00005u), 1,
-               0x7fc00001u),
-        DifNan("NanDelSegundoProducto", 1, 1, 1, DeBits(0x7fc01234u),
+        DifNan("NanSenalizador", FloatDeBits(0x7f800001u), 1,
+               FloatDeBits(0xffc00005u), 1, 0x7fc00001u),
+        DifNan("NanDelSegundoProducto", 1, 1, 1, FloatDeBits(0x7fc01234u),
                0x7fc01234u),
-        DifNan("NanDelSegundoFactor", 2, DeBits(0xff800007u), 1,
-               DeBits(0x7fc00009u), 0xffc00007u),
-        DifNan("NoValidoAntesQueNan", kInf, 0, DeBits(0x7fc00042u), 1,
+        DifNan("NanDelSegundoFactor", 2, FloatDeBits(0xff800007u), 1,
+               FloatDeBits(0x7fc00009u), 0xffc00007u),
+        DifNan("NoValidoAntesQueNan", kInf, 0, FloatDeBits(0x7fc00042u), 1,
                kNanPorDefecto)),
     [](const ::testing::TestParamInfo<Caso>& info) {
       return std::string(info.param.nombre);
     });
 
 TEST(UnificarNan, ElDeX86EnTodasLasMaquinas) {
-  const float nan_x = DeBits(0xff812345u), nan_y = DeBits(0x7fc00077u);
-  EXPECT_EQ(Bits(UnificarNan(kInf + -kInf, kInf, -kInf)), kNanPorDefecto);
-  EXPECT_EQ(Bits(UnificarNan(nan_x + nan_y, nan_x, nan_y)), 0xffc12345u);
-  EXPECT_EQ(Bits(UnificarNan(nan_y - nan_x, nan_y, nan_x)), 0x7fc00077u);
-  EXPECT_EQ(Bits(UnificarNan(1 - nan_x, 1, nan_x)), 0xffc12345u);
-  EXPECT_EQ(Bits(UnificarNan(-0.0f, kInf, 1)), Bits(-0.0f));
-  EXPECT_EQ(Bits(UnificarNan(kInf, kInf, 1)), Bits(kInf));
+  const float nan_x = FloatDeBits(0xff812345u),
+              nan_y = FloatDeBits(0x7fc00077u);
+  EXPECT_EQ(BitsDeFloat(UnificarNan(kInf + -kInf, kInf, -kInf)),
+            kNanPorDefecto);
+  EXPECT_EQ(BitsDeFloat(UnificarNan(nan_x + nan_y, nan_x, nan_y)), 0xffc12345u);
+  EXPECT_EQ(BitsDeFloat(UnificarNan(nan_y - nan_x, nan_y, nan_x)), 0x7fc00077u);
+  EXPECT_EQ(BitsDeFloat(UnificarNan(1 - nan_x, 1, nan_x)), 0xffc12345u);
+  EXPECT_EQ(BitsDeFloat(UnificarNan(-0.0f, kInf, 1)), BitsDeFloat(-0.0f));
+  EXPECT_EQ(BitsDeFloat(UnificarNan(kInf, kInf, 1)), BitsDeFloat(kInf));
 }
 
 // --- Diferencial frente al long double de la x87 -------------------------
@@ -200,23 +191,23 @@ float FloatCualquiera(Azar& azar) {
   const std::uint32_t mantisa = static_cast<std::uint32_t>(r >> 8) & 0x7fffffu;
   switch (r & 15) {
     case 0:
-      return DeBits(signo);
+      return FloatDeBits(signo);
     case 1:
-      return DeBits(signo | 0x7f800000u);
+      return FloatDeBits(signo | 0x7f800000u);
     case 2:
-      return DeBits(signo | 0x7f800000u | (mantisa ? mantisa : 1));
+      return FloatDeBits(signo | 0x7f800000u | (mantisa ? mantisa : 1));
     case 3: {
       const std::uint32_t extremos[] = {0x7f7fffffu, 0x00000001u, 0x00800000u,
                                         0x007fffffu, 0x3f800000u};
-      return DeBits(signo | extremos[(r >> 40) % 5]);
+      return FloatDeBits(signo | extremos[(r >> 40) % 5]);
     }
     case 4:
     case 5:
-      return DeBits(signo | mantisa);
+      return FloatDeBits(signo | mantisa);
     default: {
       const std::uint32_t exponente =
           1 + static_cast<std::uint32_t>(((r >> 32 & 0xffff) * 254) >> 16);
-      return DeBits(signo | (exponente << 23) | mantisa);
+      return FloatDeBits(signo | (exponente << 23) | mantisa);
     }
   }
 }
@@ -290,7 +281,7 @@ float Referencia(bool resta, float a, float b, float c, float d) {
 }
 
 bool Coinciden(float obtenido, float referencia, bool hay_nan) {
-  const std::uint32_t o = Bits(obtenido), r = Bits(referencia);
+  const std::uint32_t o = BitsDeFloat(obtenido), r = BitsDeFloat(referencia);
   if (!EsNan(r)) return o == r;
   return EsNan(o) && (hay_nan || (o >> 31) == (r >> 31));
 }
@@ -319,8 +310,8 @@ TEST(Diferencial, IgualQueElLongDoubleDeLaX87) {
       // la real (a·b - c·d); con c negativo, en la imaginaria.
       a = FloatCualquiera(azar);
       b = FloatCualquiera(azar);
-      c = DeBits(Bits(a) ^ azar.Menor(256));
-      d = DeBits(Bits(b) ^ azar.Menor(256));
+      c = FloatDeBits(BitsDeFloat(a) ^ azar.Menor(256));
+      d = FloatDeBits(BitsDeFloat(b) ^ azar.Menor(256));
       if (forma == 5) c = -c;
     } else {
       ConPuntoMedio(azar, a, b, c, d);
