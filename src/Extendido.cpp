@@ -14,7 +14,7 @@ bool EsNan(std::uint32_t b) { return (b & ~kSigno) > kInfinito; }
 bool EsNoFinito(std::uint32_t b) { return (b & kInfinito) == kInfinito; }
 bool EsCero(std::uint32_t b) { return (b & ~kSigno) == 0; }
 
-std::uint32_t NanDeX86(std::uint32_t x, std::uint32_t y) {
+std::uint32_t BitsDelNanDeX86(std::uint32_t x, std::uint32_t y) {
   if (EsNan(x)) return x | kSilencio;
   if (EsNan(y)) return y | kSilencio;
   return kNanPorDefecto;
@@ -47,18 +47,19 @@ std::uint64_t SubeAlRedondear(std::uint64_t m, std::uint64_t resto,
 }
 
 // ±mantisa·2^exponente, exacto: el producto entero de las mantisas de dos
-// float finitos, de hasta 48 bits.
+// float finitos, de hasta 48 bits. La mantisa primero: en 16 bytes, se pasa
+// en registros.
 struct Producto {
-  bool negativo;
   std::uint64_t mantisa;
   int exponente;
+  bool negativo;
 };
 
 // ±mantisa·2^exponente con la mantisa normalizada: 0 o con el bit 63 puesto.
 struct Extendido {
-  bool negativo;
   std::uint64_t mantisa;
   int exponente;
+  bool negativo;
 };
 
 // Mantisa entera y exponente de un float finito: valor = m·2^e.
@@ -74,13 +75,13 @@ inline Producto Multiplicar(std::uint32_t x, std::uint32_t y) {
   int ex, ey;
   Descomponer(x, mx, ex);
   Descomponer(y, my, ey);
-  return Producto{((x ^ y) & kSigno) != 0, std::uint64_t{mx} * my, ex + ey};
+  return Producto{std::uint64_t{mx} * my, ex + ey, ((x ^ y) & kSigno) != 0};
 }
 
 Extendido Normalizar(bool negativo, std::uint64_t mantisa, int exponente) {
-  if (mantisa == 0) return Extendido{negativo, 0, 0};
+  if (mantisa == 0) return Extendido{0, 0, negativo};
   const int ceros = CerosALaIzquierda(mantisa);
-  return Extendido{negativo, mantisa << ceros, exponente - ceros};
+  return Extendido{mantisa << ceros, exponente - ceros, negativo};
 }
 
 // p + q, exactos y finitos, con exponentes alejados o con algún cero,
@@ -123,7 +124,7 @@ Extendido SumarLejanos(Extendido p, Extendido q) {
     bajo = x_bajo - y_bajo;
     alto = x_alto - y_alto - (x_bajo < y_bajo ? 1 : 0);
   }
-  Extendido s{p.negativo, 0, p.exponente - 63};
+  Extendido s{0, p.exponente - 63, p.negativo};
   if (alto == 0) {
     // Cabe en 64 bits: exacto. Una resta que se anula da +0.
     return Normalizar(bajo != 0 && s.negativo, bajo, s.exponente);
@@ -210,7 +211,7 @@ std::uint32_t RedondearAFloat(Extendido x) {
 constexpr std::uint32_t kFinito = 0;
 
 std::uint32_t ProductoNoFinito(std::uint32_t x, std::uint32_t y) {
-  if (EsNan(x) || EsNan(y)) return NanDeX86(x, y);
+  if (EsNan(x) || EsNan(y)) return BitsDelNanDeX86(x, y);
   if (!EsNoFinito(x) && !EsNoFinito(y)) return kFinito;
   // 0·∞ no es válido.
   if (EsCero(x) || EsCero(y)) return kNanPorDefecto;
@@ -221,7 +222,7 @@ std::uint32_t ComponenteNoFinito(std::uint32_t a, std::uint32_t b,
                                  std::uint32_t c, std::uint32_t d, bool resta) {
   const std::uint32_t p = ProductoNoFinito(a, b);
   std::uint32_t q = ProductoNoFinito(c, d);
-  if (EsNan(p) || EsNan(q)) return NanDeX86(p, q);
+  if (EsNan(p) || EsNan(q)) return BitsDelNanDeX86(p, q);
   if (resta && q != kFinito) q ^= kSigno;
   if (p == kFinito) return q;
   if (q == kFinito) return p;
@@ -250,7 +251,6 @@ float SumaDeProductos(float a, float b, float c, float d) {
   return Componente(a, b, c, d, false);
 }
 
-float UnificarNan(float resultado, float x, float y) {
-  if (!EsNan(BitsDeFloat(resultado))) return resultado;
-  return FloatDeBits(NanDeX86(BitsDeFloat(x), BitsDeFloat(y)));
+float NanDeX86(float x, float y) {
+  return FloatDeBits(BitsDelNanDeX86(BitsDeFloat(x), BitsDeFloat(y)));
 }

@@ -30,9 +30,16 @@ inline float FloatDeBits(std::uint32_t b) {
 float DiferenciaDeProductos(float a, float b, float c, float d);
 float SumaDeProductos(float a, float b, float c, float d);
 
-// Si `resultado` de una operación entre x e y es NaN, devuelve el NaN que da
-// x86: x silenciado si es NaN, si no y silenciado si es NaN, si no el NaN
-// por defecto, negativo (0xFFC00000). Si no es NaN, `resultado` tal cual.
-float UnificarNan(float resultado, float x, float y);
+// El NaN que da x86 en una operación entre x e y: x silenciado si es NaN,
+// si no y silenciado si es NaN, si no el NaN por defecto, negativo
+// (0xFFC00000).
+float NanDeX86(float x, float y);
+
+// `resultado` de una operación entre x e y, o NanDeX86 si es NaN. En línea:
+// va en cada suma y cada resta.
+inline float UnificarNan(float resultado, float x, float y) {
+  return (BitsDeFloat(resultado) & 0x7fffffffu) > 0x7f800000u ? NanDeX86(x, y)
+                                                              : resultado;
+}
 
 #endif
