@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "Extendido.h"
 #include "Numero.h"
 
 CComplejo::CComplejo() : real(0), imag(0) {}
@@ -23,22 +24,23 @@ void CComplejo::AsignarReal(float real) { this->real = real; }
 
 void CComplejo::AsignarImag(float imag) { this->imag = imag; }
 
+// Los NaN, como en x86 en todas las máquinas (UnificarNan): los mismos
+// bytes, también el signo de -nan.
 CComplejo CComplejo::operator+(CComplejo const& otro) {
-  return CComplejo(real + otro.real, imag + otro.imag);
+  return CComplejo(UnificarNan(real + otro.real, real, otro.real),
+                   UnificarNan(imag + otro.imag, imag, otro.imag));
 }
 
 CComplejo CComplejo::operator-(CComplejo const& otro) {
-  return CComplejo(real - otro.real, imag - otro.imag);
+  return CComplejo(UnificarNan(real - otro.real, real, otro.real),
+                   UnificarNan(imag - otro.imag, imag, otro.imag));
 }
 
 CComplejo CComplejo::operator*(CComplejo const& otro) {
-  // Con 64 bits de mantisa los productos de dos float son exactos y cada
-  // componente se redondea una sola vez antes de guardarse como float; así
-  // (1e30, 1e30)² da (0, inf) y no (nan, inf).
-  using Extendido = long double;
-  const Extendido a = real, b = imag, c = otro.real, d = otro.imag;
-  return CComplejo(static_cast<float>(a * c - b * d),
-                   static_cast<float>(a * d + b * c));
+  // Cada componente entero con 64 bits de mantisa y redondeado una sola vez
+  // a float; así (1e30, 1e30)² da (0, inf) y no (nan, inf).
+  return CComplejo(DiferenciaDeProductos(real, otro.real, imag, otro.imag),
+                   SumaDeProductos(real, otro.imag, imag, otro.real));
 }
 
 void CComplejo::Visualizar() {

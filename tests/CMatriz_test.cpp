@@ -174,15 +174,46 @@ TEST(Aritmetica, ElCeroNegativoSobreviveALaResta) {
   EXPECT_EQ(Texto(suma), "\n\n0-2i\t");
 }
 
-TEST(Aritmetica, LaSumaDelProductoVaEnFloatYEnOrden) {
-  // 1 + 2^-24 se pierde en float; sumado en otro orden, o con más
-  // precisión, quedaría 2^-24 = 5.96046e-08.
-  CMatriz fila(1, 3), columna(3, 1);
-  Rellenar(fila, "1 0 0.000000059604644775390625 0 -1 0");
-  Rellenar(columna, "1 0 1 0 1 0");
-  CMatriz p = fila * columna;
-  EXPECT_EQ(Texto(p), "\n\n0\t");
+// La suma de cada elemento del producto: en float, en orden creciente y
+// desde +0.
+struct CasoSuma {
+  const char* nombre;
+  int filas, comunes, columnas;
+  const char* izquierda;
+  const char* derecha;
+  const char* texto;
+};
+
+class SumaDelProducto : public ::testing::TestWithParam<CasoSuma> {};
+
+TEST_P(SumaDelProducto, EnFloatEnOrdenYDesdeCeroPositivo) {
+  const CasoSuma& caso = GetParam();
+  CMatriz izquierda(caso.filas, caso.comunes),
+      derecha(caso.comunes, caso.columnas);
+  Rellenar(izquierda, caso.izquierda);
+  Rellenar(derecha, caso.derecha);
+  CMatriz p = izquierda * derecha;
+  EXPECT_EQ(Texto(p), caso.texto);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Aritmetica, SumaDelProducto,
+    ::testing::Values(
+        // 1 + 2^-24 se pierde en float; sumado en otro orden, o con más
+        // precisión, quedaría 2^-24 = 5.96046e-08.
+        CasoSuma{"EnFloatYEnOrden", 1, 3, 1,
+                 "1 0 0.000000059604644775390625 0 -1 0", "1 0 1 0 1 0",
+                 "\n\n0\t"},
+        // (1e-30, 0)·(-1e-30, -1e-30) = (-1e-60 - 0·(-1e-30),
+        // -1e-60 + 0·(-1e-30)) se desvanece en (-0, -0); sumado a +0 queda
+        // +0, escrito 0. Desde -0 quedaría -0.
+        CasoSuma{"DesdeCeroPositivo", 2, 2, 2,
+                 "1e-30 0 1e-30 0 1e-30 0 1e-30 0",
+                 "-1e-30 -1e-30 -1e-30 -1e-30 -1e-30 -1e-30 -1e-30 -1e-30",
+                 "\n\n0\t0\t\n0\t0\t"}),
+    [](const ::testing::TestParamInfo<CasoSuma>& info) {
+      return std::string(info.param.nombre);
+    });
 
 TEST(Aritmetica, DimensionesQueNoCasan) {
   CMatriz m22(2, 2), m23(2, 3), m32(3, 2), m24(2, 4);

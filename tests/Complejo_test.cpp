@@ -96,6 +96,28 @@ TEST(Aritmetica, CadaComponenteDelProductoSeRedondeaUnaSolaVez) {
   // La imaginaria, 55924057·2^-54, no cabe en float y baja a 13981014·2^-52.
   CComplejo a(3, 0x1p-30f), b(0x555559p-24f, 0x1p-30f);
   EXPECT_TRUE(Igual(a * b, 0x1.00000ap0f, 0xd55556p-52f));
+
+  // Lo mismo en la imaginaria: 3 · 5592409·2^-24 + (-2^-30)·2^-30, el punto
+  // medio menos 2^-60, baja; la real, 3·2^-30 + 5592409·2^-54, es la
+  // imaginaria de antes.
+  CComplejo c(3, -0x1p-30f), d(0x1p-30f, 0x555559p-24f);
+  EXPECT_TRUE(Igual(c * d, 0xd55556p-52f, 0x1.00000ap0f));
+
+  // (1e30, 1e30)·(1e30, -1e30): la real, 1e60 + 1e60, desborda al
+  // guardarse; la imaginaria, -1e60 + 1e60, es +0 y no NaN.
+  EXPECT_EQ(Texto(grande * CComplejo(1e30f, -1e30f)), "inf");
+}
+
+TEST(Aritmetica, LosNanSonLosDeX86) {
+  // Una operación no válida da el NaN negativo; con NaN, el primero.
+  EXPECT_EQ(Texto(CComplejo(kInf, 0) + CComplejo(-kInf, 0)), "-nan");
+  EXPECT_EQ(Texto(CComplejo(kInf, 0) - CComplejo(kInf, 0)), "-nan");
+  EXPECT_EQ(Texto(CComplejo(kInf, 0) * CComplejo(0, 0)), "-nan+-nani");
+  EXPECT_EQ(Texto(CComplejo(-kNaN, 0) + CComplejo(kNaN, 0)), "-nan");
+  EXPECT_EQ(Texto(CComplejo(kNaN, 0) - CComplejo(-kNaN, 0)), "nan");
+  // (nan, 1)·(1, 0): la real es nan·1 - 1·0 = nan; la imaginaria,
+  // nan·0 + 1·1, también.
+  EXPECT_EQ(Texto(CComplejo(kNaN, 1) * CComplejo(1, 0)), "nan+nani");
 }
 
 TEST(Valor, CopiaAsignacionYCambioDeUnaParte) {
