@@ -1,7 +1,12 @@
-# Instala el programa en PREFIJO, vacío, y comprueba que queda en bin/, que
-# da la salida exacta del ejemplo y, si ESTATICO, que no necesita cargador
-# dinámico (ningún INTERP entre sus cabeceras de programa).
-file(REMOVE_RECURSE "${PREFIJO}")
+# Instala el programa en un prefijo nuevo y vacío bajo PREFIJO, y comprueba
+# que queda en bin/, que da la salida exacta del ejemplo y, si ESTATICO, que
+# no necesita cargador dinámico (ningún INTERP entre sus cabeceras de
+# programa). Un prefijo propio en cada ejecución: dos ejecuciones a la vez
+# no se pisan.
+file(MAKE_DIRECTORY "${PREFIJO}")
+execute_process(COMMAND mktemp -d "${PREFIJO}/XXXXXX"
+  OUTPUT_VARIABLE PREFIJO OUTPUT_STRIP_TRAILING_WHITESPACE
+  COMMAND_ERROR_IS_FATAL ANY)
 execute_process(
   COMMAND "${CMAKE_COMMAND}" --install "${BINARIO}" --prefix "${PREFIJO}" --config "${CONFIG}"
   COMMAND_ERROR_IS_FATAL ANY)
@@ -25,3 +30,4 @@ if(ESTATICO)
   endif()
 endif()
 message(STATUS "instalado y probado: ${programa}")
+file(REMOVE_RECURSE "${PREFIJO}")
