@@ -12,6 +12,7 @@ Flujos::int_type Flujos::underflow() {
   // No se usa: std::cin lee de lo que el objetivo le haya puesto.
   (void)bufer_;
   (void)anterior_;
+  (void)terminada_;
   return traits_type::eof();
 }
 
