@@ -6,11 +6,6 @@
 
 namespace {
 
-// El exponente escrito deja de crecer al pasar de aquí: cualquier texto que
-// quepa en memoria tiene menos cifras, así que recortado sigue fuera del
-// rango de double, y por el mismo lado.
-constexpr std::int64_t kExponenteEscritoTope = 100000000000000000;  // 10^17
-
 // Más allá de este exponente (el de las 19 primeras cifras significativas)
 // todo número no nulo se sale del rango de double; recortado aquí, los
 // cálculos de la conversión caben en int32_t.
@@ -46,7 +41,7 @@ bool ConvertirDecimal(const char* inicio, const char* fin, double& valor) {
     std::int64_t exponente = 0;
     for (; p != fin; ++p) {
       if (!EsCifra(*p)) return false;
-      if (exponente < kExponenteEscritoTope)
+      if (exponente < kTopeDelExponenteEscrito)
         exponente = exponente * 10 + (*p - '0');
     }
     numero.exponent += negativo ? -exponente : exponente;

@@ -19,17 +19,6 @@ namespace {
 // de cualquier longitud se lee en memoria fija.
 constexpr int kCifrasGuardadas = 800;
 
-// Más allá de este exponente decimal todo número de como mucho 801 cifras
-// se sale del rango de double por arriba o por abajo; los exponentes
-// mayores se recortan aquí.
-constexpr std::int64_t kExponenteTope = 100000;
-
-// El valor absoluto del exponente escrito deja de crecer al pasar de aquí:
-// diez veces más, y una cifra, aún caben en int64_t. Los contadores de cifras
-// no lo necesitan: crecen de uno en uno por carácter leído y no llegarían a
-// 2^63 en siglos.
-constexpr std::int64_t kExponenteEscritoTope = 100000000000000000;  // 10^17
-
 constexpr int kFin = std::char_traits<char>::eof();
 
 constexpr std::ptrdiff_t kAreaMaxima = std::ptrdiff_t{1} << 30;
@@ -45,7 +34,7 @@ bool EsCifra(int c) { return c >= '0' && c <= '9'; }
 // cifras significativas se guardan al principio del texto que después se
 // convierte, para no copiarlas.
 struct Mantisa {
-  char texto[kCifrasGuardadas + 32];  // cifras, la de relleno, "e-100000"
+  char texto[kCifrasGuardadas + 32];  // cifras, la de relleno, "e" y un int64_t
   int guardadas = 0;
   bool restoNoNulo = false;
   std::int64_t ajuste = 0;
@@ -75,8 +64,6 @@ struct Mantisa {
         texto[n++] = '1';
         --e;
       }
-      if (e > kExponenteTope) e = kExponenteTope;
-      if (e < -kExponenteTope) e = -kExponenteTope;
       if (e != 0) {
         texto[n++] = 'e';
         n = static_cast<int>(
@@ -177,7 +164,7 @@ bool Recoger(Cursor& cursor, Cifra cifra, std::int64_t& exponente) {
     bool hayCifrasExponente = false;
     for (; EsCifra(c); c = cursor.Siguiente()) {
       hayCifrasExponente = true;
-      if (exponente < kExponenteEscritoTope)
+      if (exponente < kTopeDelExponenteEscrito)
         exponente = exponente * 10 + (c - '0');
     }
     if (negativo) exponente = -exponente;

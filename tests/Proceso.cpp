@@ -59,9 +59,7 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
     Tubo(salida);
   Tubo(errores);
 
-  std::vector<char*> argv;
-  for (const std::string& a : orden) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Argumentos(orden);
 
   const pid_t hijo = fork();
   if (hijo < 0) throw std::runtime_error("fork");

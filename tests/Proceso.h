@@ -36,6 +36,15 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones);
 Ejecucion Ejecutar(const std::vector<std::string>& orden,
                    const std::string& entrada);
 
+// Los argumentos de `orden` como los pide execvp, terminados en nullptr;
+// apuntan a las cadenas de `orden`, que deben seguir vivas.
+inline std::vector<char*> Argumentos(const std::vector<std::string>& orden) {
+  std::vector<char*> argv;
+  for (const std::string& a : orden) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 // La orden que lanza el programa: CMATRIZ_LANZADOR (por ejemplo "wine"),
 // si lo hay, delante de CMATRIZ_PROGRAMA o del programa recién compilado.
 std::vector<std::string> OrdenDelPrograma();

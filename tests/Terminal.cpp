@@ -17,6 +17,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "Proceso.h"
+
 namespace {
 
 using Reloj = std::chrono::steady_clock;
@@ -45,9 +47,7 @@ Terminal Terminal::Lanzar(const std::function<void()>& hijo) {
 
 Terminal Terminal::Ejecutar(const std::vector<std::string>& orden,
                             const std::string& salida) {
-  std::vector<char*> argv;
-  for (const std::string& a : orden) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = Argumentos(orden);
   Terminal t;
   t.Abrir();
   if (t.hijo_ == 0) {
