@@ -24,6 +24,25 @@ namespace {
 
 const std::string kAviso = "Presione una tecla para continuar . . . ";
 
+// Lo que quedó en la entrada del terminal para quien la lea después, sin
+// esperar a que llegue más.
+std::string LoQueQueda() {
+  termios ajustes;
+  tcgetattr(0, &ajustes);
+  termios sinEspera = ajustes;
+  sinEspera.c_lflag &= ~ICANON;
+  sinEspera.c_cc[VMIN] = 0;
+  sinEspera.c_cc[VTIME] = 0;
+  tcsetattr(0, TCSANOW, &sinEspera);
+  std::string resto;
+  char bloque[256];
+  ssize_t n;
+  while ((n = read(0, bloque, sizeof bloque)) > 0)
+    resto.append(bloque, static_cast<std::size_t>(n));
+  tcsetattr(0, TCSANOW, &ajustes);
+  return resto;
+}
+
 // Hace la pausa con el terminal como entrada y después escribe si el
 // terminal quedó como estaba y cuántos bytes de la entrada quedaron sin
 // leer.
@@ -32,16 +51,16 @@ void PausaEInforme() {
   tcgetattr(0, &antes);
   Consola::Pausa();
   tcgetattr(0, &despues);
-  termios sinEspera = despues;
-  sinEspera.c_lflag &= ~ICANON;
-  sinEspera.c_cc[VMIN] = 0;
-  sinEspera.c_cc[VTIME] = 0;
-  tcsetattr(0, TCSANOW, &sinEspera);
-  char resto[64];
-  const ssize_t n = read(0, resto, sizeof resto);
   std::printf("[%s, resto %d]",
               MismosAjustes(antes, despues) ? "igual" : "cambiado",
-              static_cast<int>(n < 0 ? 0 : n));
+              static_cast<int>(LoQueQueda().size()));
+  std::fflush(stdout);
+}
+
+// Hace la pausa y después escribe lo que quedó sin leer.
+void PausaYResto() {
+  Consola::Pausa();
+  std::printf("[resto %s]", LoQueQueda().c_str());
   std::fflush(stdout);
 }
 
@@ -57,6 +76,9 @@ class Pausa : public ::testing::TestWithParam<CasoPausa> {};
 TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
   const CasoPausa& caso = GetParam();
   Terminal t = Terminal::Lanzar(PausaEInforme);
+  // El terminal tiene el control de flujo de siempre: Ctrl-S y Ctrl-Q solo
+  // llegan a la pausa si ella lo quita mientras espera.
+  ASSERT_TRUE(t.Iniciales().c_iflag & IXON);
   ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
@@ -86,6 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPausa{"Enie", "\xc3\xb1", 0, 0},
                       CasoPausa{"CtrlZ", "\x1a", 0, 0},
                       CasoPausa{"CtrlD", "\x04", 0, 0},
+                      CasoPausa{"CtrlS", "\x13", 0, 0},
+                      CasoPausa{"CtrlQ", "\x11", 0, 0},
                       CasoPausa{"CtrlC", "\x03", 0, SIGINT},
                       CasoPausa{"CtrlBarra", "\x1c", 0, SIGQUIT},
                       CasoPausa{"Colgado", "", SIGHUP, SIGHUP},
@@ -111,6 +135,38 @@ TEST(PausaConTeclaAdelantada, TerminaSinOtraTecla) {
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado));
   EXPECT_EQ(t.Visto(), "x" + kAviso + "\r\n[igual, resto 0]");
+}
+
+// Un pegado más largo que una tecla: la pausa toma solo el principio y el
+// resto queda, entero y en orden, para quien lea después.
+TEST(PausaConUnPegadoAdelantado, DejaElRestoParaQuienLeaDespues) {
+  std::string pegado;
+  for (int k = 1; k <= 70; ++k) pegado += std::to_string(k) + " ";
+  int aviso[2];
+  ASSERT_EQ(pipe(aviso), 0);
+  Terminal t = Terminal::Lanzar([&] {
+    close(aviso[1]);
+    char orden;
+    if (read(aviso[0], &orden, 1) != 1) _exit(1);
+    PausaYResto();
+  });
+  close(aviso[0]);
+  t.Teclear(pegado);
+  ASSERT_TRUE(t.Esperar(pegado));
+  ASSERT_EQ(write(aviso[1], "y", 1), 1);
+  close(aviso[1]);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+
+  const std::string antes = pegado + kAviso + "\r\n[resto ";
+  ASSERT_EQ(t.Visto().substr(0, antes.size()), antes) << t.Visto();
+  ASSERT_EQ(t.Visto().back(), ']');
+  const std::string resto =
+      t.Visto().substr(antes.size(), t.Visto().size() - antes.size() - 1);
+  EXPECT_FALSE(resto.empty());
+  EXPECT_LT(resto.size(), pegado.size());
+  EXPECT_EQ(pegado.substr(pegado.size() - resto.size()), resto);
 }
 
 // Con la salida en un fichero, la entrada sigue siendo el terminal de quien
@@ -189,6 +245,29 @@ TEST(PausaYSenales, CadaSenalHaceLoQueHaciaAntes) {
   EXPECT_EQ(t.Visto(), kAviso +
                            "\r\n[igual, resto 0][acciones iguales]"
                            "[SIGINT atendida]");
+}
+
+// Una señal que corta la pausa no se lleva la tecla que ya esperaba: la
+// señal es la que manda, y la tecla queda para quien lea después.
+TEST(PausaCortadaPorUnaSenal, DejaLaTeclaQueYaEsperaba) {
+  Terminal t = Terminal::Lanzar([] {
+    signal(SIGINT, AnotarInterrupcion);
+    PausaYResto();
+  });
+  ASSERT_TRUE(t.Esperar(kAviso));
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  // Con el hijo detenido en la espera, la tecla y la señal lo esperan las
+  // dos cuando sigue.
+  ASSERT_TRUE(t.Detener());
+  t.Teclear("x");
+  ASSERT_TRUE(t.SinLeer(1));
+  kill(t.Hijo(), SIGINT);
+  kill(t.Hijo(), SIGCONT);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto(), kAviso + "[SIGINT atendida]\r\n[resto x]");
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 }
 
 // Sin terminal en la entrada no hay a quién esperar.

@@ -192,6 +192,45 @@ TEST_F(AnteUnTerminal, SinSalidaTerminaSinEsperar) {
   EXPECT_EQ(WEXITSTATUS(estado), 1);
 }
 
+// Ctrl-S y Ctrl-Q son teclas como las demás para la pausa, y la salida no se
+// para: tras ellas llega el fin de línea del aviso y el terminal queda como
+// estaba, con su control de flujo.
+struct CasoTeclaDeFlujo {
+  const char* nombre;
+  std::string tecla;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoTeclaDeFlujo& caso) {
+  return os << caso.nombre;
+}
+
+class FlujoAnteUnTerminal
+    : public AnteUnTerminal,
+      public ::testing::WithParamInterface<CasoTeclaDeFlujo> {};
+
+TEST_P(FlujoAnteUnTerminal, LaTeclaTerminaLaPausa) {
+  Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
+  ASSERT_TRUE(t.Iniciales().c_iflag & IXON);
+  ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
+  t.Teclear("\x04");
+  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  t.Teclear(GetParam().tecla);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_EQ(t.Visto(), ComoEnWindows(Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) /
+                                          "vacia.salida")));
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teclas, FlujoAnteUnTerminal,
+    ::testing::Values(CasoTeclaDeFlujo{"CtrlS", "\x13"},
+                      CasoTeclaDeFlujo{"CtrlQ", "\x11"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
 // Un número de cualquier longitud se lee en memoria que no crece con él y da
 // lo mismo que su forma corta. Se le envía al programa por un tubo, a trozos,
 // sin tenerlo nunca entero en memoria.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <utmp.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -169,6 +171,32 @@ bool Terminal::Vivo() {
   if (terminado_) return false;
   if (waitpid(hijo_, &estado_, WNOHANG) == hijo_) terminado_ = true;
   return !terminado_;
+}
+
+bool Terminal::Detener() {
+  if (kill(hijo_, SIGSTOP) != 0) return false;
+  // SIGSTOP no se ignora ni se atiende: la espera solo acaba pronto.
+  while (waitpid(hijo_, &estado_, WUNTRACED) < 0) {
+    if (errno != EINTR) return false;
+  }
+  if (WIFSTOPPED(estado_)) return true;
+  terminado_ = true;
+  return false;
+}
+
+bool Terminal::SinLeer(int cuantos) {
+  // El lado del hijo, abierto sin hacerlo terminal de control de nadie:
+  // FIONREAD en el maestro contaría lo que escribe el hijo, no lo tecleado.
+  const int esclavo = open(ptsname(maestro_), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  if (esclavo < 0) return false;
+  const auto limite = Reloj::now() + kPlazo;
+  int hay = 0;
+  while (ioctl(esclavo, FIONREAD, &hay) == 0 && hay < cuantos &&
+         Reloj::now() < limite) {
+    Leer(5);
+  }
+  close(esclavo);
+  return hay >= cuantos;
 }
 
 int Terminal::Terminar() {

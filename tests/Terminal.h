@@ -48,6 +48,12 @@ class Terminal {
   int Terminar();
   // Si el hijo sigue vivo, sin esperar.
   bool Vivo();
+  // Detiene al hijo con SIGSTOP y espera a verlo detenido; false si muere.
+  bool Detener();
+  // Espera a que la entrada del terminal guarde `cuantos` bytes tecleados
+  // que nadie ha leído aún. Sin modo canónico cuenta cada byte; con él,
+  // solo las líneas enteras.
+  bool SinLeer(int cuantos);
 
   pid_t Hijo() const { return hijo_; }
   // Todo lo leído de la pantalla hasta ahora.

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <iostream>
 
@@ -38,7 +39,10 @@ constexpr int kSenalesDeCorte[] = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
 constexpr int kCuantasSenales =
     static_cast<int>(sizeof kSenalesDeCorte / sizeof kSenalesDeCorte[0]);
 
-int tuboDeSenales = -1;  // el extremo de escritura, solo durante la espera
+// El extremo de escritura, solo durante la espera. Lo lee el manejador de
+// señales, y ahí solo está definido leer un volatile std::sig_atomic_t (o
+// un atómico sin cerrojos).
+volatile std::sig_atomic_t tuboDeSenales = -1;
 
 void AnotarSenal(int senal) {
   const int error = errno;
@@ -86,6 +90,9 @@ void EsperarTecla(int terminal) {
 
   termios cruda = original;
   cruda.c_lflag &= ~(ICANON | ECHO);
+  // Sin el control de flujo, Ctrl-S y Ctrl-Q llegan como teclas: el
+  // terminal no se las traga ni para la salida con Ctrl-S.
+  cruda.c_iflag &= ~IXON;
   cruda.c_cc[VMIN] = 1;
   cruda.c_cc[VTIME] = 0;
   // Ctrl-Z es una tecla más: suspendido, el terminal quedaría en crudo.
@@ -105,6 +112,8 @@ void EsperarTecla(int terminal) {
     (void)!read(terminal, tecla, sizeof tecla);
   }
 
+  // TCSANOW y no TCSAFLUSH: lo que quede tecleado (el resto de un pegado,
+  // la tecla que esperaba cuando llegó una señal) es de quien lea después.
   // Con las señales bloqueadas, ninguna se pierde entre devolver el
   // terminal y devolver sus acciones: la que llegue queda pendiente y, al
   // desbloquearse, hace lo que hacía antes de la pausa.
