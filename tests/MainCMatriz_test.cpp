@@ -1,6 +1,8 @@
 // El programa entero, ejecutado como lo ejecuta un usuario.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,6 +232,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoTeclaDeFlujo{"CtrlS", "\x13"},
                       CasoTeclaDeFlujo{"CtrlQ", "\x11"}),
     [](const auto& info) { return std::string(info.param.nombre); });
+
+// Lo que se pegó de más tras las respuestas no es del programa: la pausa
+// toma solo el principio y el resto, entero, lo lee la orden siguiente en el
+// mismo terminal. Todo se teclea antes de que empiece el programa, que
+// espera a la prueba en un FIFO: así cada eco tiene su sitio en la pantalla.
+TEST_F(AnteUnTerminal, ElRestoDeUnPegadoQuedaParaLaOrdenSiguiente) {
+  const fs::path base = fs::path(CMATRIZ_TRANSCRIPCIONES) / "ejemplo";
+  char directorio[] = "/tmp/cmatriz-pegado-XXXXXX";
+  ASSERT_NE(mkdtemp(directorio), nullptr);
+  const std::string fifo = std::string(directorio) + "/adelante";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<std::string> orden = {
+      "/bin/sh", "-c",
+      "read _ < \"$1\"; shift; \"$@\"; printf '[lee]'; "
+      "IFS= read -r resto; printf '[%s]' \"$resto\"",
+      "sh", fifo};
+  for (const std::string& palabra : OrdenDelPrograma()) orden.push_back(palabra);
+  Terminal t = Terminal::Ejecutar(orden);
+
+  const std::string respuestas = Leer(base.string() + ".entrada");
+  std::string pegado;
+  for (int k = 1; k <= 70; ++k) pegado += std::to_string(k) + " ";
+  t.Teclear(respuestas + pegado);
+  const std::string eco = ComoEnWindows(respuestas) + pegado;
+  ASSERT_TRUE(t.Esperar(eco)) << t.Visto();
+  // La orden duerme al abrir el FIFO, que ya la cuenta como lectora: abrirlo
+  // para escribir sin esperar no puede fallar ni colgarse.
+  ASSERT_TRUE(t.Bloqueado());
+  const int adelante = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(adelante, 0);
+  ASSERT_EQ(write(adelante, "\n", 1), 1);
+  close(adelante);
+  ASSERT_TRUE(t.Esperar("[lee]")) << t.Visto();
+  t.Teclear("\r");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+
+  const std::string antes =
+      eco + ComoEnWindows(Leer(base.string() + ".salida")) + "[lee]\r\n[";
+  ASSERT_EQ(t.Visto().substr(0, antes.size()), antes);
+  ASSERT_EQ(t.Visto().back(), ']');
+  const std::string resto =
+      t.Visto().substr(antes.size(), t.Visto().size() - antes.size() - 1);
+  EXPECT_FALSE(resto.empty());
+  EXPECT_LT(resto.size(), pegado.size());
+  EXPECT_EQ(pegado.substr(pegado.size() - resto.size()), resto);
+  unlink(fifo.c_str());
+  rmdir(directorio);
+}
 
 // Un número de cualquier longitud se lee en memoria que no crece con él y da
 // lo mismo que su forma corta. Se le envía al programa por un tubo, a trozos,
