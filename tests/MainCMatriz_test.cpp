@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -257,10 +258,13 @@ TEST_F(AnteUnTerminal, ElRestoDeUnPegadoQuedaParaLaOrdenSiguiente) {
   t.Teclear(respuestas + pegado);
   const std::string eco = ComoEnWindows(respuestas) + pegado;
   ASSERT_TRUE(t.Esperar(eco)) << t.Visto();
-  // La orden duerme al abrir el FIFO, que ya la cuenta como lectora: abrirlo
-  // para escribir sin esperar no puede fallar ni colgarse.
-  ASSERT_TRUE(t.Bloqueado());
-  const int adelante = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  // Abrir el FIFO para escribir sin esperar solo va cuando la orden ya lo
+  // abre para leer, y entonces duerme ahí.
+  int adelante;
+  while ((adelante = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
+         errno == ENXIO) {
+    ASSERT_TRUE(t.Bloqueado()) << t.Visto();
+  }
   ASSERT_GE(adelante, 0);
   ASSERT_EQ(write(adelante, "\n", 1), 1);
   close(adelante);

@@ -175,7 +175,8 @@ bool Terminal::Vivo() {
 
 bool Terminal::Detener() {
   if (kill(hijo_, SIGSTOP) != 0) return false;
-  // SIGSTOP no se ignora ni se atiende: la espera solo acaba pronto.
+  // SIGSTOP no se puede ignorar ni atender: el hijo se detiene en seguida,
+  // o ya había muerto.
   while (waitpid(hijo_, &estado_, WUNTRACED) < 0) {
     if (errno != EINTR) return false;
   }
