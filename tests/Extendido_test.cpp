@@ -433,7 +433,9 @@ void Generar(Azar& azar, Clase clase, float& a, float& b, float& c, float& d) {
       const int bordes[] = {-150, -149, -126, 128};
       const int k = azar.Menor(2) ? bordes[azar.Menor(4)] : azar.Entre(-150, 128);
       Repartir(1, k, a, b);
-      Repartir(-CercaDeLaMediaUnidad(azar), k - 65, c, d);
+      // Hasta una unidad entera (4 medias de 2^(k-66)): ya sin acarreo.
+      const float veces[] = {1, 1.5f, 2, 0x1.000002p1f, 0x1.fffffep0f, 3, 4};
+      Repartir(-veces[azar.Menor(7)] * 0.5f, k - 65, c, d);
       return;
     }
     case kNuevaBinada: {
