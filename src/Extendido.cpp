@@ -1,16 +1,9 @@
 #include "Extendido.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-// Cada suma y cada producto de double deben redondearse a double donde el
-// código los escribe; con la x87 (FLT_EVAL_METHOD 2) se quedarían en 80 bits.
-#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-#error "El producto complejo necesita float y double evaluados en su propio formato (FLT_EVAL_METHOD 0): en x86 de 32 bits, -msse2 -mfpmath=sse"
-#endif
 
 namespace {
 
@@ -20,11 +13,11 @@ std::uint64_t BitsDeDouble(double x) {
   return b;
 }
 
-// p + q exacto y finito: s = p + q redondeado a double más su error e, con
-// p + q = s + e exactamente. El TwoSum de Knuth y Møller: seis operaciones,
-// sin saltos y sin suponer |p| ≥ |q|.
-float Componente(double p, double q) {
-  const double s = p + q;
+}  // namespace
+
+float SumaCorregida(double p, double q, double s) {
+  // El error de s, exacto: p + q = s + e. El TwoSum de Knuth y Møller, sin
+  // suponer |p| ≥ |q|.
   const double qs = s - p;
   const double e = (p - (s - qs)) + (q - qs);
 
@@ -40,7 +33,7 @@ float Componente(double p, double q) {
   // unidad es la mitad, pero el único punto medio potencia de dos, 2^-150,
   // va a 0 tanto en el empate como por debajo.
   const std::uint64_t bits = BitsDeDouble(s) & ~(std::uint64_t{1} << 63);
-  const int exponente = static_cast<int>(bits >> 52) - 1023;  // E de 2^E ≤ |s|
+  const int exponente = static_cast<int>(bits >> 52) - 1023;  // 2^E ≤ |s|
   if (exponente >= -150 && exponente <= 127) {
     // La media unidad del float, en bits de la mantisa de s (con el bit
     // implícito, 52): 28 para los normales, más arriba para los subnormales,
@@ -61,15 +54,3 @@ float Componente(double p, double q) {
   return static_cast<float>(s);
 }
 
-}  // namespace
-
-// Un producto de dos float es exacto en double: 24 × 24 bits caben en 53, y
-// su exponente (de 2^-298 a 2^256) en el de double. Infinitos y NaN pasan
-// por las mismas operaciones de IEEE: s no es finito y se guarda tal cual.
-float DiferenciaDeProductos(float a, float b, float c, float d) {
-  return Componente(static_cast<double>(a) * b, -(static_cast<double>(c) * d));
-}
-
-float SumaDeProductos(float a, float b, float c, float d) {
-  return Componente(static_cast<double>(a) * b, static_cast<double>(c) * d);
-}
