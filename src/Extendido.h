@@ -24,6 +24,8 @@ inline float FloatDeBits(std::uint32_t b) {
 
 // Cada suma y cada producto de double deben redondearse a double donde el
 // código los escribe; con la x87 (FLT_EVAL_METHOD 2) se quedarían en 80 bits.
+// Por lo mismo, quien incluya esta cabecera se compila sin contracciones a
+// FMA (-ffp-contract=off, en cmatriz_opciones).
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
 #error "El producto complejo necesita float y double evaluados en su propio formato (FLT_EVAL_METHOD 0): en x86 de 32 bits, -msse2 -mfpmath=sse"
 #endif
