@@ -17,7 +17,7 @@ std::uint64_t BitsDeDouble(double x) {
 
 float SumaCorregida(double p, double q, double s) {
   // El error de s, exacto: p + q = s + e. El TwoSum de Knuth y Møller, sin
-  // suponer |p| ≥ |q|.
+  // suponer |p| ≥ |q|; nada desborda, los productos no pasan de 2^256.
   const double qs = s - p;
   const double e = (p - (s - qs)) + (q - qs);
 
