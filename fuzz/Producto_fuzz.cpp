@@ -1,6 +1,6 @@
 // Los componentes del producto complejo (a, b)·(c, d) con cuatro float
-// cualesquiera, frente al long double de la x87: los mismos bits; si es
-// NaN, NaN también, y del mismo signo si ningún factor es NaN.
+// cualesquiera, frente al long double de la x87 y frente a la referencia
+// exacta de enteros de las pruebas: los mismos bits; si es NaN, NaN.
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -8,19 +8,16 @@
 #include <cstring>
 
 #include "Extendido.h"
+#include "ProductoExacto.h"
 
 static_assert(LDBL_MANT_DIG == 64, "hace falta el long double de la x87");
 
 namespace {
 
-void Comprobar(float obtenido, long double exacto, bool hay_nan) {
-  const float referencia = static_cast<float>(exacto);
-  if (!std::isnan(referencia)) {
-    if (BitsDeFloat(obtenido) != BitsDeFloat(referencia)) std::abort();
-  } else if (!std::isnan(obtenido) ||
-             (!hay_nan && std::signbit(obtenido) != std::signbit(referencia))) {
+void Comprobar(float obtenido, float referencia) {
+  if (std::isnan(referencia) ? !std::isnan(obtenido)
+                             : BitsDeFloat(obtenido) != BitsDeFloat(referencia))
     std::abort();
-  }
 }
 
 }  // namespace
@@ -31,10 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
   float f[4];
   std::memcpy(f, datos, sizeof f);
   const long double a = f[0], b = f[1], c = f[2], d = f[3];
-  const bool hay_nan =
-      std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d);
-  Comprobar(DiferenciaDeProductos(f[0], f[2], f[1], f[3]), a * c - b * d,
-            hay_nan);
-  Comprobar(SumaDeProductos(f[0], f[3], f[1], f[2]), a * d + b * c, hay_nan);
+  const float real = DiferenciaDeProductos(f[0], f[2], f[1], f[3]);
+  const float imag = SumaDeProductos(f[0], f[3], f[1], f[2]);
+  Comprobar(real, static_cast<float>(a * c - b * d));
+  Comprobar(imag, static_cast<float>(a * d + b * c));
+  Comprobar(real, exacto::DiferenciaDeProductos(f[0], f[2], f[1], f[3]));
+  Comprobar(imag, exacto::SumaDeProductos(f[0], f[3], f[1], f[2]));
   return 0;
 }

@@ -24,16 +24,14 @@ void CComplejo::AsignarReal(float real) { this->real = real; }
 
 void CComplejo::AsignarImag(float imag) { this->imag = imag; }
 
-// Los NaN, como en x86 en todas las máquinas (UnificarNan): los mismos
-// bytes, también el signo de -nan.
+// Un NaN sale con el signo que le dé la máquina: FormatoNumero los escribe
+// todos igual.
 CComplejo CComplejo::operator+(CComplejo const& otro) {
-  return CComplejo(UnificarNan(real + otro.real, real, otro.real),
-                   UnificarNan(imag + otro.imag, imag, otro.imag));
+  return CComplejo(real + otro.real, imag + otro.imag);
 }
 
 CComplejo CComplejo::operator-(CComplejo const& otro) {
-  return CComplejo(UnificarNan(real - otro.real, real, otro.real),
-                   UnificarNan(imag - otro.imag, imag, otro.imag));
+  return CComplejo(real - otro.real, imag - otro.imag);
 }
 
 CComplejo CComplejo::operator*(CComplejo const& otro) {

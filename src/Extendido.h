@@ -1,9 +1,10 @@
-// Los componentes del producto complejo con 64 bits de mantisa, y la regla
-// de NaN de x86, con aritmética de enteros: los mismos bits en todas las
-// máquinas, sea cual sea su long double, su FLT_EVAL_METHOD o su NaN.
+// Los componentes del producto complejo como en precisión extendida (64 bits
+// de mantisa), con aritmética de double: los mismos bits en todas las
+// máquinas, sea cual sea su long double.
 #ifndef CMATRIZ_EXTENDIDO_H
 #define CMATRIZ_EXTENDIDO_H
 
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -21,25 +22,48 @@ inline float FloatDeBits(std::uint32_t b) {
   return x;
 }
 
-// a·b − c·d y a·b + c·d evaluados enteros en precisión extendida (64 bits
-// de mantisa, al más cercano, empates al par): los productos son exactos, la
-// diferencia o la suma se redondea una vez a 64 bits y después a float, sin
-// desbordar antes. Infinitos, NaN y ceros con signo salen como de esa
-// aritmética, con los NaN de x86 (UnificarNan) en cada operación, en el orden
-// a·b, c·d y la diferencia o la suma.
-float DiferenciaDeProductos(float a, float b, float c, float d);
-float SumaDeProductos(float a, float b, float c, float d);
+// Cada suma y cada producto de double deben redondearse a double donde el
+// código los escribe; con la x87 (FLT_EVAL_METHOD 2) se quedarían en 80 bits.
+// Por lo mismo, quien incluya esta cabecera se compila sin contracciones a
+// FMA (-ffp-contract=off, en cmatriz_opciones).
+#if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
+#error "El producto complejo necesita float y double evaluados en su propio formato (FLT_EVAL_METHOD 0): en x86 de 32 bits, -msse2 -mfpmath=sse"
+#endif
 
-// El NaN que da x86 en una operación entre x e y: x silenciado si es NaN,
-// si no y silenciado si es NaN, si no el NaN por defecto, negativo
-// (0xFFC00000).
-float NanDeX86(float x, float y);
+// float(p + q) cuando s = p + q redondeado a double puede ser un punto medio
+// entre dos float (Extendido.cpp). Marcada como rara, el compilador no
+// guarda registros para ella en el camino corriente.
+#if defined(__GNUC__)
+__attribute__((cold))
+#endif
+float SumaCorregida(double p, double q, double s);
 
-// `resultado` de una operación entre x e y, o NanDeX86 si es NaN. En línea:
-// va en cada suma y cada resta.
-inline float UnificarNan(float resultado, float x, float y) {
-  return (BitsDeFloat(resultado) & 0x7fffffffu) > 0x7f800000u ? NanDeX86(x, y)
-                                                              : resultado;
+// p + q, exactos, como en precisión extendida. Lo corriente se resuelve con
+// una suma y una conversión, en línea: un punto medio entre dos float tiene
+// a cero los 28 bits bajos de la mantisa de s. Ceros, infinitos y NaN pasan
+// por SumaCorregida o por la conversión, como IEEE los da.
+inline float SumaDeDosProductos(double p, double q) {
+  const double s = p + q;
+  std::uint64_t bits;
+  std::memcpy(&bits, &s, sizeof bits);
+  if ((bits & ((std::uint64_t{1} << 28) - 1)) == 0) return SumaCorregida(p, q, s);
+  return static_cast<float>(s);
+}
+
+// a·b − c·d y a·b + c·d como los da la precisión extendida: los productos
+// exactos, la diferencia o la suma redondeada una vez a 64 bits de mantisa
+// (al más cercano, empates al par, sin desbordar) y después a float.
+// Ceros con signo, infinitos y NaN como en IEEE. Un producto de dos float es
+// exacto en double: 24 × 24 bits caben en 53, y su exponente (de 2^-298 a
+// 2^256) en el de double.
+inline float DiferenciaDeProductos(float a, float b, float c, float d) {
+  return SumaDeDosProductos(static_cast<double>(a) * b,
+                            -(static_cast<double>(c) * d));
+}
+
+inline float SumaDeProductos(float a, float b, float c, float d) {
+  return SumaDeDosProductos(static_cast<double>(a) * b,
+                            static_cast<double>(c) * d);
 }
 
 #endif

@@ -247,6 +247,10 @@ bool LeerNumero(std::istream& entrada, float& valor) {
 }
 
 char* FormatoNumero(char* destino, float valor) {
+  if (std::isnan(valor)) {
+    for (const char* c = "-nan"; *c != '\0'; ++c) *destino++ = *c;
+    return destino;
+  }
   // Un entero de seis cifras o menos se escribe tal cual, sin punto ni
   // exponente; el cero negativo, como -0.
   if (valor > -1e6f && valor < 1e6f && valor == static_cast<int>(valor)) {

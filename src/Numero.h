@@ -14,7 +14,9 @@ bool LeerNumero(std::istream& entrada, float& valor);
 
 // Escribe `valor` en `destino`, donde caben kLargoNumero caracteres, como el
 // formato %g de precisión 6 en la convención "C", sea cual sea la
-// configuración regional; devuelve el final de lo escrito.
+// configuración regional; devuelve el final de lo escrito. Todo NaN se
+// escribe -nan, como el NaN por defecto de x86: no se puede leer ninguno, y
+// los que salen de las operaciones llevan el signo que les dé la máquina.
 constexpr int kLargoNumero = 16;  // "-3.40282e+38" es el texto más largo
 char* FormatoNumero(char* destino, float valor);
 

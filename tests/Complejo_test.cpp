@@ -38,13 +38,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Parte imaginaria nula, de cualquier signo: solo la real.
         CasoTexto{3, 0, "3"}, CasoTexto{0, 0, "0"}, CasoTexto{-1.5f, 0, "-1.5"},
         CasoTexto{3, -0.0f, "3"}, CasoTexto{-0.0f, 0, "-0"},
-        CasoTexto{kNaN, 0, "nan"},
+        CasoTexto{kNaN, 0, "-nan"},
         // Positiva o NaN: la real solo si no es cero.
         CasoTexto{0, 2, "2i"}, CasoTexto{-0.0f, 2, "2i"},
         CasoTexto{3, 2, "3+2i"}, CasoTexto{-3, 2, "-3+2i"},
         CasoTexto{0, 1, "1i"}, CasoTexto{2, 1, "2+1i"},
-        CasoTexto{0.5f, 0.25f, "0.5+0.25i"}, CasoTexto{0, kNaN, "nani"},
-        CasoTexto{1, kNaN, "1+nani"}, CasoTexto{kNaN, 2, "nan+2i"},
+        CasoTexto{0.5f, 0.25f, "0.5+0.25i"}, CasoTexto{0, kNaN, "-nani"},
+        CasoTexto{1, -kNaN, "1+-nani"}, CasoTexto{kNaN, 2, "-nan+2i"},
         CasoTexto{1234567, 0.33333333f, "1.23457e+06+0.333333i"}));
 
 // Cada resultado se compara restándole el esperado: el texto es "0" solo si
@@ -108,16 +108,19 @@ TEST(Aritmetica, CadaComponenteDelProductoSeRedondeaUnaSolaVez) {
   EXPECT_EQ(Texto(grande * CComplejo(1e30f, -1e30f)), "inf");
 }
 
-TEST(Aritmetica, LosNanSonLosDeX86) {
-  // Una operación no válida da el NaN negativo; con NaN, el primero.
+TEST(Aritmetica, LasOperacionesNoValidasDanNan) {
+  // Sea cual sea el NaN de la máquina (x86 lo da negativo, RISC-V
+  // positivo), se escribe -nan.
   EXPECT_EQ(Texto(CComplejo(kInf, 0) + CComplejo(-kInf, 0)), "-nan");
   EXPECT_EQ(Texto(CComplejo(kInf, 0) - CComplejo(kInf, 0)), "-nan");
   EXPECT_EQ(Texto(CComplejo(kInf, 0) * CComplejo(0, 0)), "-nan+-nani");
   EXPECT_EQ(Texto(CComplejo(-kNaN, 0) + CComplejo(kNaN, 0)), "-nan");
-  EXPECT_EQ(Texto(CComplejo(kNaN, 0) - CComplejo(-kNaN, 0)), "nan");
+  EXPECT_EQ(Texto(CComplejo(kNaN, 0) - CComplejo(-kNaN, 0)), "-nan");
   // (nan, 1)·(1, 0): la real es nan·1 - 1·0 = nan; la imaginaria,
   // nan·0 + 1·1, también.
-  EXPECT_EQ(Texto(CComplejo(kNaN, 1) * CComplejo(1, 0)), "nan+nani");
+  EXPECT_EQ(Texto(CComplejo(kNaN, 1) * CComplejo(1, 0)), "-nan+-nani");
+  // (inf, 0)·(inf, 0): la real es inf; la imaginaria, inf·0 + 0·inf, NaN.
+  EXPECT_EQ(Texto(CComplejo(kInf, 0) * CComplejo(kInf, 0)), "inf+-nani");
 }
 
 TEST(Valor, CopiaAsignacionYCambioDeUnaParte) {

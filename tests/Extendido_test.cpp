@@ -11,11 +11,13 @@
 #include <limits>
 #include <string>
 
+#include "ProductoExacto.h"
+
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kMaximo = 0x1.fffffep127f;
-constexpr std::uint32_t kNanPorDefecto = 0xffc00000u;
+constexpr std::uint32_t kNan = 0x7fc00000u;
 
 bool EsNan(std::uint32_t b) { return (b & 0x7fffffffu) > 0x7f800000u; }
 
@@ -53,14 +55,27 @@ Caso DifNan(const char* nombre, float a, float b, float c, float d,
 
 class Componente : public ::testing::TestWithParam<Caso> {};
 
+// El esperado, a mano; un NaN vale por cualquier otro. La referencia
+// exacta de las pruebas diferenciales se comprueba con la misma tabla.
+::testing::AssertionResult MismosBits(float obtenido, std::uint32_t esperado) {
+  const std::uint32_t o = BitsDeFloat(obtenido);
+  if (EsNan(esperado) ? EsNan(o) : o == esperado)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << std::hexfloat << obtenido << " en vez de " << FloatDeBits(esperado);
+}
+
 TEST_P(Componente, DaLosBitsDeLaAritmeticaExtendida) {
   const Caso& caso = GetParam();
-  const float obtenido =
+  EXPECT_TRUE(MismosBits(
       caso.resta ? DiferenciaDeProductos(caso.a, caso.b, caso.c, caso.d)
-                 : SumaDeProductos(caso.a, caso.b, caso.c, caso.d);
-  EXPECT_EQ(BitsDeFloat(obtenido), caso.esperado)
-      << std::hexfloat << obtenido << " en vez de "
-      << FloatDeBits(caso.esperado);
+                 : SumaDeProductos(caso.a, caso.b, caso.c, caso.d),
+      caso.esperado));
+  EXPECT_TRUE(MismosBits(
+      caso.resta ? exacto::DiferenciaDeProductos(caso.a, caso.b, caso.c, caso.d)
+                 : exacto::SumaDeProductos(caso.a, caso.b, caso.c, caso.d),
+      caso.esperado))
+      << "la referencia exacta";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,6 +103,24 @@ INSTANTIATE_TEST_SUITE_P(
         // Empates exactos: al par, arriba y abajo.
         Dif("EmpateArriba", kM11a, kM11b, 0, 0, kPar),
         Sum("EmpateAbajo", kM13a, kM13b, 0, 0, kPar),
+        // A media unidad de 64 bits (2^-64) del punto medio, empate a 64
+        // bits: se queda en él y va al par; algo más allá sale de él.
+        Sum("EmpateA64Bits", kM13a, kM13b, 0x1p-32f, 0x1p-32f, kPar),
+        Dif("EmpateA64BitsDebajo", kM11a, kM11b, 0x1p-32f, 0x1p-32f, kPar),
+        Dif("PasaElEmpateA64BitsDebajo", kM11a, kM11b, 0x1.000002p0f, 0x1p-64f,
+            kAbajo),
+        // Una suma del mismo signo que pasa de binada: (1 - 3·2^-24) +
+        // (4·2^-24 + 2^-64) = 1 + 2^-24 + 2^-64, el punto medio sobre 1 más
+        // media unidad de 64 bits de su binada (la de la binada de abajo
+        // sería 2^-65): empate, al par, 1. Con 1,5·2^-64, arriba.
+        Sum("NuevaBinadaEmpateA64Bits", 0x1.fffffap-1f, 1, 538733 * 0x1p-33f,
+            16327370 * 0x1p-32f, 1),
+        Sum("NuevaBinadaPasaElEmpate", 0x1.fffff8p-1f, 1, 900659 * 0x1p-33f,
+            12207857 * 0x1p-32f, 0x1.000002p0f),
+        // 1 - 2^-65 es un empate a 64 bits que sube a 1 y se sale de la
+        // mantisa; 1 - 2^-65 - 2^-88 se queda en 1 - 2^-64. Los dos, 1.
+        Dif("AcarreoA64Bits", 1, 1, 0x1p-33f, 0x1p-32f, 1),
+        Dif("CasiAcarreoA64Bits", 1, 1, 0x1.000002p-33f, 0x1p-32f, 1),
         // Exponentes muy distintos: 2^-298 está 298 bits por debajo y solo
         // cuenta como algo no nulo, que a 64 bits no se ve.
         Dif("MuyPorDebajo", kM11a, kM11b, 0x1p-149f, 0x1p-149f, kPar),
@@ -106,6 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
             0x1p-126f),
         Dif("SubnormalVuelveAlEmpate", 0x1.8p-74f, 0x1p-75f, 0x1p-149f,
             0x1p-149f, 0x1p-148f),
+        // 2^-150 + 2^-214, media unidad de 64 bits más: empate, 0; algo
+        // más, 2^-149.
+        Sum("MitadDelMenorEmpateA64Bits", 0x1p-75f, 0x1p-75f, 0x1p-107f,
+            0x1p-107f, 0),
+        Sum("MitadDelMenorPasaElEmpate", 0x1p-75f, 0x1p-75f, 0x1.000002p-107f,
+            0x1p-107f, 0x1p-149f),
         Sum("SubnormalNegativo", -0x1.004p0f, 0x1p-140f, -0x1p-149f, 0x1p-40f,
             -0x1.008p-140f),
         // El umbral 2^128 - 2^103: exacto, y 2^-88 por debajo (que a 64
@@ -113,6 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
         // da el mayor finito.
         Dif("Umbral", kUmbralA, kUmbralB, 0, 0, kInf),
         Dif("UmbralMenosCasiNada", kUmbralA, kUmbralB, 0x1p20f, 0x1p20f, kInf),
+        // 2^63 por debajo es media unidad de 64 bits: empate, infinito;
+        // algo más, el mayor finito.
+        Dif("UmbralMenosMediaUnidad", kUmbralA, kUmbralB, 0x1p31f, 0x1p32f,
+            kInf),
+        Dif("UmbralMenosAlgoMas", kUmbralA, kUmbralB, 0x1.000002p31f, 0x1p32f,
+            kMaximo),
+        Sum("UmbralMenosAlgoMasNegativo", -kUmbralA, kUmbralB, 0x1.000002p31f,
+            0x1p32f, -kMaximo),
         Dif("BajoElUmbral", kUmbralA, kUmbralB, 0x1p34f, 0x1p34f, kMaximo),
         Sum("UmbralNegativo", -kUmbralA, kUmbralB, 0, 0, -kInf),
         Dif("ElMayorFinito", kMaximo, 1, 0, 0, kMaximo),
@@ -134,36 +181,60 @@ INSTANTIATE_TEST_SUITE_P(
         Sum("InfinitoNegativo", kInf, -1, 1e30f, 1e30f, -kInf),
         Dif("InfinitoMenosMenosInfinito", kInf, 1, -kInf, 1, kInf),
         Sum("InfinitosDelMismoSigno", kInf, 1, kInf, 1, kInf),
-        // Operaciones no válidas: el NaN por defecto de x86, negativo.
-        DifNan("InfinitoMenosInfinito", kInf, 1, kInf, 1, kNanPorDefecto),
-        DifNan("CeroPorInfinito", 0, kInf, 1, 1, kNanPorDefecto),
-        // Con NaN: el primero de cada operación, silenciado, en el orden
-        // a·b, c·d, resta; el signo del NaN no cambia al restarlo.
+        // Operaciones no válidas y NaN: NaN, del signo que dé la máquina.
+        DifNan("InfinitoMenosInfinito", kInf, 1, kInf, 1, kNan),
+        DifNan("CeroPorInfinito", 0, kInf, 1, 1, kNan),
         DifNan("NanSenalizador", FloatDeBits(0x7f800001u), 1,
-               FloatDeBits(0xffc00005u), 1, 0x7fc00001u),
+               FloatDeBits(0xffc00005u), 1, kNan),
         DifNan("NanDelSegundoProducto", 1, 1, 1, FloatDeBits(0x7fc01234u),
-               0x7fc01234u),
-        DifNan("NanDelSegundoFactor", 2, FloatDeBits(0xff800007u), 1,
-               FloatDeBits(0x7fc00009u), 0xffc00007u),
-        DifNan("NoValidoAntesQueNan", kInf, 0, FloatDeBits(0x7fc00042u), 1,
-               kNanPorDefecto)),
+               kNan),
+        DifNan("NoValidoConNan", kInf, 0, FloatDeBits(0x7fc00042u), 1, kNan)),
     [](const ::testing::TestParamInfo<Caso>& info) {
       return std::string(info.param.nombre);
     });
 
-TEST(UnificarNan, ElDeX86EnTodasLasMaquinas) {
-  const float nan_x = FloatDeBits(0xff812345u),
-              nan_y = FloatDeBits(0x7fc00077u);
-  EXPECT_EQ(BitsDeFloat(UnificarNan(kInf + -kInf, kInf, -kInf)),
-            kNanPorDefecto);
-  EXPECT_EQ(BitsDeFloat(UnificarNan(nan_x + nan_y, nan_x, nan_y)), 0xffc12345u);
-  EXPECT_EQ(BitsDeFloat(UnificarNan(nan_y - nan_x, nan_y, nan_x)), 0x7fc00077u);
-  EXPECT_EQ(BitsDeFloat(UnificarNan(1 - nan_x, 1, nan_x)), 0xffc12345u);
-  EXPECT_EQ(BitsDeFloat(UnificarNan(-0.0f, kInf, 1)), BitsDeFloat(-0.0f));
-  EXPECT_EQ(BitsDeFloat(UnificarNan(kInf, kInf, 1)), BitsDeFloat(kInf));
-}
 
-// --- Diferencial frente al long double de la x87 -------------------------
+// --- Diferencial ---------------------------------------------------------
+//
+// Cuaternas al azar de cada clase de caso, frente a la x87 (long double o
+// __float80, con 64 bits de mantisa) donde la hay y frente a la referencia
+// exacta de enteros (ProductoExacto.h) en todas partes.
+
+#if defined(__i386__) || defined(__x86_64__)
+#define CMATRIZ_CON_X87 1
+#if LDBL_MANT_DIG == 64
+using LargoX87 = long double;
+#else
+__extension__ typedef __float80 LargoX87;
+#endif
+
+// La precisión de la x87 a 64 bits y el redondeo al más cercano mientras
+// vive; después, la que había. Windows y el propio programa pueden dejarla
+// en 53 bits.
+class PrecisionDe64Bits {
+ public:
+  PrecisionDe64Bits() {
+    __asm__ volatile("fnstcw %0" : "=m"(antes_) : : "memory");
+    const unsigned short ahora =
+        static_cast<unsigned short>((antes_ & ~0x0f00u) | 0x0300u);
+    __asm__ volatile("fldcw %0" : : "m"(ahora) : "memory");
+  }
+  ~PrecisionDe64Bits() { __asm__ volatile("fldcw %0" : : "m"(antes_) : "memory"); }
+  PrecisionDe64Bits(const PrecisionDe64Bits&) = delete;
+  PrecisionDe64Bits& operator=(const PrecisionDe64Bits&) = delete;
+
+ private:
+  unsigned short antes_;
+};
+
+float ReferenciaX87(bool resta, float a, float b, float c, float d) {
+  const LargoX87 x = static_cast<LargoX87>(a) * b;
+  const LargoX87 y = static_cast<LargoX87>(c) * d;
+  return static_cast<float>(resta ? x - y : x + y);
+}
+#else
+#define CMATRIZ_CON_X87 0
+#endif
 
 // splitmix64: rápido y con todos los bits útiles.
 class Azar {
@@ -177,6 +248,9 @@ class Azar {
   // De 0 a n - 1, sin la lentitud de %.
   std::uint32_t Menor(std::uint32_t n) {
     return static_cast<std::uint32_t>(((Siguiente() >> 32) * n) >> 32);
+  }
+  int Entre(int desde, int hasta) {
+    return desde + static_cast<int>(Menor(static_cast<std::uint32_t>(hasta - desde + 1)));
   }
 
  private:
@@ -233,57 +307,159 @@ void Factores(Azar& azar, int exponente, float& x, float& y) {
   y = std::ldexp(my, ey);
 }
 
-// a·b es un punto medio entre dos float (ordinario, subnormal o de la
-// última binada, con el umbral mismo) y c·d es de 54 a 200 bits menor.
-void ConPuntoMedio(Azar& azar, float& a, float& b, float& c, float& d) {
+// x·y = m·2^exponente exactamente, repartido entre los dos factores.
+void Repartir(float m, int exponente, float& x, float& y) {
+  const int mitad = exponente / 2;
+  x = std::ldexp(m, mitad);
+  y = std::ldexp(1.0f, exponente - mitad);
+}
+
+enum Clase {
+  kCualquiera,
+  kCancelacion,     // cercana y exacta
+  kPuntoMedio,      // a·b punto medio de float, c·d de 54 a 200 bits menor
+  kEmpateA64,       // a·b punto medio, c·d justo media unidad de 64 bits
+  kAcarreoA64,      // justo bajo una potencia de dos: sube y se sale
+  kNuevaBinada,     // suma del mismo signo que pasa de binada
+  kSubnormal,       // resultados subnormales, con 2^-150
+  kUmbral,          // alrededor de 2^128 - 2^103
+  kClases
+};
+
+const char* const kNombres[kClases] = {
+    "cualquiera", "cancelación", "punto medio", "empate a 64 bits",
+    "acarreo a 64 bits", "nueva binada", "subnormal", "umbral"};
+
+// Un punto medio entre dos float, producto de a y b: u·v impar de 25 bits
+// (o de menos, subnormal) por 2^exponente. Devuelve el exponente E de su bit
+// alto, 2^E ≤ |a·b| < 2^(E+1).
+int PuntoMedio(Azar& azar, Clase clase, float& a, float& b) {
   std::uint32_t u, v;
   int exponente;  // de la unidad de u·v
-  switch (azar.Menor(4)) {
-    case 0: {  // el umbral 2^128 - 2^103
-      u = 18631;
-      v = 1801;
-      exponente = 103;
-      break;
-    }
-    case 1: {  // subnormal: u·v impar por debajo de 2^24, unidad 2^-150
-      u = 1 | azar.Menor(1u << 12);
-      v = 1 | azar.Menor(1u << 12);
-      exponente = -150;
-      break;
-    }
-    default: {  // u·v impar de 25 bits: un punto medio de cualquier binada
-      u = (1u << 12) | 1 | azar.Menor(1u << 12);
-      const std::uint32_t desde = ((1u << 24) + u - 1) / u,
-                          hasta = ((1u << 25) - 1) / u;
-      v = (desde + azar.Menor(hasta - desde + 1)) | 1;
-      if (static_cast<std::uint64_t>(u) * v >= (1u << 25)) v -= 2;
-      exponente = -150 + static_cast<int>(azar.Menor(254));
-      break;
-    }
+  if (clase == kUmbral) {  // 2^128 - 2^103 = 18631·1801·2^103
+    u = 18631;
+    v = 1801;
+    exponente = 103;
+  } else if (clase == kSubnormal) {  // u·v impar bajo 2^24, unidad 2^-150
+    u = azar.Menor(8) == 0 ? 1 : 1 | azar.Menor(1u << 12);
+    v = u == 1 ? 1 : 1 | azar.Menor(1u << 12);
+    exponente = -150;
+  } else {  // u·v impar de 25 bits: un punto medio de cualquier binada
+    u = (1u << 12) | 1 | azar.Menor(1u << 12);
+    const std::uint32_t desde = ((1u << 24) + u - 1) / u,
+                        hasta = ((1u << 25) - 1) / u;
+    v = (desde + azar.Menor(hasta - desde + 1)) | 1;
+    if (static_cast<std::uint64_t>(u) * v >= (1u << 25)) v -= 2;
+    exponente = -150 + static_cast<int>(azar.Menor(254));
   }
   const int eu = exponente / 2;
   a = std::ldexp(static_cast<float>(u), eu);
   b = std::ldexp(static_cast<float>(v), exponente - eu);
-  if (azar.Menor(2)) a = -a;
   int bits_arriba = 0;
   for (std::uint64_t p = static_cast<std::uint64_t>(u) * v; p > 1; p >>= 1)
     ++bits_arriba;
-  Factores(azar,
-           exponente + bits_arriba - 56 - static_cast<int>(azar.Menor(145)), c,
-           d);
-  if (azar.Menor(2)) c = -c;
+  return exponente + bits_arriba;
 }
 
-float Referencia(bool resta, float a, float b, float c, float d) {
-  const long double x = static_cast<long double>(a) * b;
-  const long double y = static_cast<long double>(c) * d;
-  return static_cast<float>(resta ? x - y : x + y);
+// Múltiplos de media unidad de 64 bits alrededor de 1: justo ella (el
+// empate), la mitad, el doble y un poco por encima y por debajo.
+float CercaDeLaMediaUnidad(Azar& azar) {
+  const float veces[] = {1, 0.5f, 2, 0x1.000002p0f, 0x1.fffffep-1f, 1.5f};
+  return veces[azar.Menor(6)];
 }
 
-bool Coinciden(float obtenido, float referencia, bool hay_nan) {
-  const std::uint32_t o = BitsDeFloat(obtenido), r = BitsDeFloat(referencia);
-  if (!EsNan(r)) return o == r;
-  return EsNan(o) && (hay_nan || (o >> 31) == (r >> 31));
+// n·2^41 + j = C·D con C y D de 24 bits: con a·b = 1 - (n-1)·2^-24 y
+// c·d = (n·2^41 + j)·2^-65, a·b + c·d = 1 + 2^-24 + j·2^-65, el primer punto
+// medio sobre 1 más j cuartos de la unidad de 64 bits (j = ±2 es el empate).
+// (Factorizaciones halladas aparte.)
+struct Factorizacion {
+  std::uint32_t n;
+  int j;
+  std::uint32_t c, d;
+};
+constexpr Factorizacion kPasanDeBinada[] = {
+    {2, 1, 419021, 10496005},   {2, -1, 265531, 16563213},
+    {2, -3, 861359, 5105939},   {4, 2, 538733, 16327370},
+    {4, -2, 531062, 16563213},  {5, 3, 900659, 12207857},
+    {5, -2, 697681, 15759518},  {6, -3, 796593, 16563213},
+    {7, 3, 2080411, 7399097},   {9, -2, 3145727, 6291458},
+    {18, -1, 6291455, 6291457}, {32, 1, 8384513, 8392705},
+    {32, -1, 8388607, 8388609}, {40, 2, 5396051, 16300982}};
+
+// Una cuaterna de la clase dada; el caso interesante es a·b + c·d.
+void Generar(Azar& azar, Clase clase, float& a, float& b, float& c, float& d) {
+  switch (clase) {
+    case kCualquiera:
+      a = FloatCualquiera(azar);
+      b = FloatCualquiera(azar);
+      c = FloatCualquiera(azar);
+      d = FloatCualquiera(azar);
+      return;
+    case kCancelacion:
+      // c y d son -a y b con los bits bajos cambiados, o sin cambiar.
+      a = FloatCualquiera(azar);
+      b = FloatCualquiera(azar);
+      if (azar.Menor(4) == 0) {
+        c = -a;
+        d = b;
+      } else {
+        c = -FloatDeBits(BitsDeFloat(a) ^ azar.Menor(256));
+        d = FloatDeBits(BitsDeFloat(b) ^ azar.Menor(256));
+      }
+      return;
+    case kPuntoMedio:
+    case kSubnormal:
+    case kUmbral: {
+      if (clase == kSubnormal && azar.Menor(2) == 0) {
+        // Dos productos de la zona subnormal, que se suman o se anulan.
+        Factores(azar, azar.Entre(-175, -120), a, b);
+        Factores(azar, azar.Entre(-175, -120), c, d);
+        if (azar.Menor(2)) c = -c;
+        return;
+      }
+      const int e = PuntoMedio(azar, clase, a, b);
+      Factores(azar, e - 56 - static_cast<int>(azar.Menor(145)), c, d);
+      return;
+    }
+    case kEmpateA64: {
+      const Clase donde = azar.Menor(4) == 0 ? kSubnormal : kPuntoMedio;
+      const int e = PuntoMedio(azar, donde, a, b);
+      Repartir(CercaDeLaMediaUnidad(azar), e - 64, c, d);
+      return;
+    }
+    case kAcarreoA64: {
+      // 2^k menos alrededor de media unidad de 64 bits por debajo,
+      // 2^(k-65), también en 2^-150, 2^-149, 2^-126 y 2^128.
+      const int bordes[] = {-150, -149, -126, 128};
+      const int k = azar.Menor(2) ? bordes[azar.Menor(4)] : azar.Entre(-150, 128);
+      Repartir(1, k, a, b);
+      // Hasta una unidad entera (4 medias de 2^(k-66)): ya sin acarreo.
+      const float veces[] = {1, 1.5f, 2, 0x1.000002p1f, 0x1.fffffep0f, 3, 4};
+      Repartir(-veces[azar.Menor(7)] * 0.5f, k - 65, c, d);
+      return;
+    }
+    case kNuevaBinada: {
+      const Factorizacion& f =
+          kPasanDeBinada[azar.Menor(sizeof kPasanDeBinada / sizeof kPasanDeBinada[0])];
+      // A 2^k y en un punto medio 2^k + (2t + 1)·2^(k-24) cualquiera que
+      // dejen n y la factorización.
+      const int k = azar.Entre(-100, 127);
+      const std::uint32_t t = f.n >= 2 ? azar.Menor((f.n - 2) / 2 + 1) : 0;
+      Repartir(static_cast<float>((1u << 24) - (f.n - 2 * t - 1)), k - 24, a, b);
+      c = std::ldexp(static_cast<float>(f.c), (k - 65) / 2);
+      d = std::ldexp(static_cast<float>(f.d), k - 65 - (k - 65) / 2);
+      return;
+    }
+    case kClases:
+      break;
+  }
+}
+
+bool EsNanF(float x) { return EsNan(BitsDeFloat(x)); }
+
+bool Coinciden(float obtenido, float referencia) {
+  if (EsNanF(referencia)) return EsNanF(obtenido);
+  return BitsDeFloat(obtenido) == BitsDeFloat(referencia);
 }
 
 long long Cantidad() {
@@ -291,47 +467,66 @@ long long Cantidad() {
   return texto ? std::atoll(texto) : 100000000;
 }
 
-TEST(Diferencial, IgualQueElLongDoubleDeLaX87) {
-  if (LDBL_MANT_DIG != 64)
-    GTEST_SKIP() << "el long double de aquí no es el de la x87";
+// Donde está la x87 es la referencia de cada caso, y la exacta, más lenta,
+// la de uno de cada kCadaExacto; en las demás máquinas, la exacta siempre.
+constexpr long long kCadaExacto = CMATRIZ_CON_X87 ? 32 : 1;
+
+TEST(Diferencial, IgualQueLaPrecisionExtendida) {
+#if CMATRIZ_CON_X87
+  const PrecisionDe64Bits precision;
+#endif
   Azar azar;
   const long long cantidad = Cantidad();
-  long long fallos = 0;
+  long long casos[kClases] = {}, fallos[kClases] = {};
+  long long exactos = 0, mostrados = 0;
   for (long long i = 0; i < cantidad; ++i) {
+    // La mitad al azar puro; la otra mitad, por igual entre las clases
+    // construidas.
+    const Clase clase = azar.Menor(2) == 0
+                            ? (azar.Menor(2) ? kCualquiera : kCancelacion)
+                            : static_cast<Clase>(kPuntoMedio + azar.Menor(kClases - kPuntoMedio));
     float a, b, c, d;
-    const std::uint32_t forma = azar.Menor(8);
-    if (forma < 4) {
-      a = FloatCualquiera(azar);
-      b = FloatCualquiera(azar);
-      c = FloatCualquiera(azar);
-      d = FloatCualquiera(azar);
-    } else if (forma < 6) {
-      // Casi se anulan: c y d son a y b con los bits bajos cambiados, en
-      // la real (a·b - c·d); con c negativo, en la imaginaria.
-      a = FloatCualquiera(azar);
-      b = FloatCualquiera(azar);
-      c = FloatDeBits(BitsDeFloat(a) ^ azar.Menor(256));
-      d = FloatDeBits(BitsDeFloat(b) ^ azar.Menor(256));
-      if (forma == 5) c = -c;
-    } else {
-      ConPuntoMedio(azar, a, b, c, d);
+    Generar(azar, clase, a, b, c, d);
+    // Cualquier signo del total; la suma interesante va a la resta si c
+    // cambia de signo. Cada cuaterna como diferencia y como suma, la suma
+    // con los productos al revés, para que el mayor también vaya segundo.
+    if (azar.Menor(2)) {
+      a = -a;
+      c = -c;
     }
-    // Cada cuaterna como diferencia y como suma; la suma con los productos
-    // al revés, para que el punto medio también vaya segundo.
-    const bool hay_nan =
-        std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d);
+    if (azar.Menor(2)) c = -c;
+    ++casos[clase];
     const float dif = DiferenciaDeProductos(a, b, c, d);
     const float sum = SumaDeProductos(c, d, a, b);
-    const bool bien = Coinciden(dif, Referencia(true, a, b, c, d), hay_nan) &&
-                      Coinciden(sum, Referencia(false, c, d, a, b), hay_nan);
-    if (!bien && ++fallos <= 10) {
-      ADD_FAILURE() << std::hexfloat << "a=" << a << " b=" << b << " c=" << c
-                    << " d=" << d << ": " << dif << " y " << sum
-                    << " en vez de " << Referencia(true, a, b, c, d) << " y "
-                    << Referencia(false, c, d, a, b);
+    bool bien = true;
+#if CMATRIZ_CON_X87
+    bien = Coinciden(dif, ReferenciaX87(true, a, b, c, d)) &&
+           Coinciden(sum, ReferenciaX87(false, c, d, a, b));
+#endif
+    if (i % kCadaExacto == 0) {
+      ++exactos;
+      bien = bien && Coinciden(dif, exacto::DiferenciaDeProductos(a, b, c, d)) &&
+             Coinciden(sum, exacto::SumaDeProductos(c, d, a, b));
+    }
+    if (!bien) {
+      ++fallos[clase];
+      if (++mostrados <= 10)
+        ADD_FAILURE() << kNombres[clase] << std::hexfloat << ": a=" << a
+                      << " b=" << b << " c=" << c << " d=" << d << ": "
+                      << dif << " y " << sum << " en vez de "
+                      << exacto::DiferenciaDeProductos(a, b, c, d) << " y "
+                      << exacto::SumaDeProductos(c, d, a, b);
     }
   }
-  EXPECT_EQ(fallos, 0) << "de " << cantidad;
+  for (int k = 0; k < kClases; ++k) {
+    EXPECT_EQ(fallos[k], 0) << kNombres[k] << ": de " << casos[k];
+    // Cada clase construida sale en uno de cada 12 casos.
+    if (cantidad >= 10000) {
+      EXPECT_GT(casos[k], cantidad / 40) << kNombres[k];
+    }
+  }
+  std::printf("%lld casos, %lld también frente a la referencia exacta\n",
+              cantidad, exactos);
 }
 
 }  // namespace

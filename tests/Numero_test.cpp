@@ -699,7 +699,20 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEscritura{std::numeric_limits<float>::max(), "3.40282e+38"},
         CasoEscritura{std::numeric_limits<float>::denorm_min(), "1.4013e-45"},
         CasoEscritura{kInf, "inf"}, CasoEscritura{-kInf, "-inf"},
-        CasoEscritura{kNaN, "nan"}, CasoEscritura{-kNaN, "-nan"}));
+        CasoEscritura{kNaN, "-nan"}, CasoEscritura{-kNaN, "-nan"}));
+
+// Todo NaN, de cualquier signo y carga, silencioso o señalizador, se
+// escribe como el NaN por defecto de x86: así no importa qué NaN dé cada
+// máquina en una operación no válida.
+TEST(EscrituraDeNan, TodosComoElDeX86) {
+  for (const std::uint32_t bits :
+       {0x7fc00000u, 0xffc00000u, 0x7f800001u, 0xff800001u, 0x7fc01234u,
+        0xff812345u, 0x7fffffffu, 0xffffffffu}) {
+    float valor;
+    std::memcpy(&valor, &bits, sizeof valor);
+    EXPECT_EQ(Texto(valor), "-nan") << std::hex << bits;
+  }
+}
 
 // Patrones de bits al azar frente al %.6g de la biblioteca de C.
 TEST(EscrituraDiferencial, CoincideConSnprintf) {
