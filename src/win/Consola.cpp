@@ -19,6 +19,14 @@ int LeerEntrada(char* destino, int cuantos) {
   return _read(0, destino, static_cast<unsigned>(cuantos));
 }
 
+// _read no deja la entrada sin espera: un EAGAIN aquí es un error más.
+bool EsperarEntrada() { return false; }
+
+int Escribir(int descriptor, const char* datos, int cuantos) {
+  // En modo texto, como la salida de la consola: cada LF sale como CR LF.
+  return _write(descriptor, datos, static_cast<unsigned>(cuantos));
+}
+
 }  // namespace Plataforma
 
 void Pausa() {
