@@ -31,8 +31,9 @@ int Escribir(int descriptor, const char* datos, int cuantos) {
 
 void Pausa() {
   // Sin este vaciado, con la salida redirigida la última fila del producto
-  // llegaría después del aviso de "pause".
-  std::cout.flush();
+  // llegaría después del aviso de "pause". Con la salida perdida nadie ve
+  // el aviso: "pause" esperaría una tecla que nadie sabe que debe pulsar.
+  if (!std::cout.flush().good()) return;
   std::system("pause");
 }
 
