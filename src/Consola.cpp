@@ -1,6 +1,7 @@
 #include "Consola.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "Plataforma.h"
@@ -102,6 +103,25 @@ Flujos::int_type Flujos::overflow(int_type c) {
   *pptr() = traits_type::to_char_type(c);
   pbump(1);
   return c;
+}
+
+// Un texto que cabe se copia de una vez; uno mayor que el búfer sale
+// directamente, tras lo pendiente.
+std::streamsize Flujos::xsputn(const char* datos, std::streamsize n) {
+  const std::size_t cuantos = static_cast<std::size_t>(n);
+  if (cuantos > static_cast<std::size_t>(epptr() - pptr())) {
+    if (!Vaciar()) return 0;
+    if (cuantos > sizeof salida_) {
+      if (!EscribirTodo(1, datos, cuantos)) {
+        perdida_ = true;
+        return 0;
+      }
+      return n;
+    }
+  }
+  std::memcpy(pptr(), datos, cuantos);
+  pbump(static_cast<int>(n));
+  return n;
 }
 
 int Flujos::sync() { return Vaciar() ? 0 : -1; }

@@ -26,6 +26,7 @@ class Flujos : private std::streambuf {
  private:
   int_type underflow() override;
   int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* datos, std::streamsize n) override;
   int sync() override;
   bool Vaciar();
 

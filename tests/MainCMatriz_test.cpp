@@ -81,11 +81,42 @@ INSTANTIATE_TEST_SUITE_P(Fijas, Transcripcion,
                          ::testing::ValuesIn(Transcripciones()),
                          [](const auto& info) { return info.param; });
 
+// Una lectura que falla no es el fin de la entrada: el diálogo llega a su
+// fin como si lo fuera (la salida de la entrada vacía), pero sin pausa, con
+// un aviso de una línea en la salida de errores y estado 1.
+void ComprobarLecturaFallida(const Ejecucion& e, const std::string& motivo) {
+  std::string esperada = Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida");
+  const std::size_t pausa = esperada.find(kPausa);
+  ASSERT_NE(pausa, std::string::npos);
+  esperada.resize(pausa);
+  std::string aviso = "cmatriz: no se pudo leer la entrada estándar: " + motivo + "\n";
+  if (EsDeWindows()) {
+    esperada = ComoEnWindows(esperada);
+    aviso = ComoEnWindows(aviso);
+  }
+  EXPECT_FALSE(e.agotado);
+  EXPECT_EQ(e.codigo, 1);
+  EXPECT_EQ(e.salida, esperada);
+  EXPECT_EQ(e.errores, aviso);
+}
+
+// La lectura de un directorio falla: EISDIR en POSIX; la biblioteca de C de
+// Windows lo dice como EINVAL.
+const char* const kMotivoDirectorio = "es un directorio (EISDIR)";
+const char* const kMotivoDirectorioWindows = "argumento no válido (EINVAL)";
+
+// Sin entrada estándar, como con una vacía. Bajo Wine el descriptor 0
+// cerrado lo ocupa el directorio de trabajo, que Wine abre al arrancar: el
+// .exe ve un directorio.
 TEST(EntradaCerrada, ElDialogoLlegaAlFinConCeros) {
   Opciones o;
   o.entradaCerrada = true;
-  ComprobarSalida(Ejecutar(OrdenDelPrograma(), o),
-                  Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida"));
+  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
+  if (EsDeWindows()) {
+    ComprobarLecturaFallida(e, kMotivoDirectorioWindows);
+  } else {
+    ComprobarSalida(e, Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida"));
+  }
 }
 
 // La entrada de una vez, entera, en el primer trozo.
@@ -111,22 +142,11 @@ TEST(EntradaSinEspera, LosDatosQueLleganTardeSeLeen) {
   ComprobarSalida(Ejecutar(OrdenDelPrograma(), o), Leer(base.string() + ".salida"));
 }
 
-// Una lectura que falla no es el fin de la entrada: el diálogo llega a su
-// fin como si lo fuera, pero sin pausa, con un aviso de una línea y estado 1.
 TEST(EntradaFallida, UnDirectorioComoEntrada) {
   Opciones o;
   o.entradaDesde = CMATRIZ_TRANSCRIPCIONES;
-  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
-  std::string esperada = Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida");
-  const std::size_t pausa = esperada.find(kPausa);
-  ASSERT_NE(pausa, std::string::npos);
-  esperada.resize(pausa);
-  if (EsDeWindows()) esperada = ComoEnWindows(esperada);
-  EXPECT_FALSE(e.agotado);
-  EXPECT_EQ(e.codigo, 1);
-  EXPECT_EQ(e.salida, esperada);
-  EXPECT_EQ(e.errores,
-            "cmatriz: no se pudo leer la entrada estándar: es un directorio (EISDIR)\n");
+  ComprobarLecturaFallida(Ejecutar(OrdenDelPrograma(), o),
+                          EsDeWindows() ? kMotivoDirectorioWindows : kMotivoDirectorio);
 }
 
 // Una salida que no se puede escribir no es un éxito: el programa termina
