@@ -126,6 +126,26 @@ std::streamsize Flujos::xsputn(const char* datos, std::streamsize n) {
 
 int Flujos::sync() { return Vaciar() ? 0 : -1; }
 
+void Escribir(const char* texto, std::size_t cuantos) {
+  if (!std::cout.good()) return;
+  const std::streamsize n = static_cast<std::streamsize>(cuantos);
+  if (std::cout.rdbuf()->sputn(texto, n) != n) std::cout.setstate(std::ios_base::badbit);
+}
+
+void Escribir(char caracter) {
+  if (!std::cout.good()) return;
+  if (std::char_traits<char>::eq_int_type(std::cout.rdbuf()->sputc(caracter),
+                                          std::char_traits<char>::eof()))
+    std::cout.setstate(std::ios_base::badbit);
+}
+
+void NuevaLinea() {
+  if (!std::cout.good()) return;
+  std::streambuf* const salida = std::cout.rdbuf();
+  if (std::char_traits<char>::eq_int_type(salida->sputc('\n'), std::char_traits<char>::eof()) || salida->pubsync() != 0)
+    std::cout.setstate(std::ios_base::badbit);
+}
+
 bool SalidaCorrecta() { return std::cout.flush().good(); }
 
 std::string AvisoDeLectura(int error) {

@@ -3,6 +3,7 @@
 #ifndef CMATRIZ_CONSOLA_H
 #define CMATRIZ_CONSOLA_H
 
+#include <cstddef>
 #include <streambuf>
 #include <string>
 
@@ -38,6 +39,20 @@ class Flujos : private std::streambuf {
   bool perdida_ = false;
   int errorDeLectura_ = 0;
 };
+
+// Escribe el texto en la salida estándar, como std::cout.write pero sin el
+// trabajo de un flujo con formato, que el diálogo no usa: solo escribe
+// textos ya hechos. Un flujo fallido no escribe nada, como std::cout.
+void Escribir(const char* texto, std::size_t cuantos);
+template <std::size_t N>
+void Escribir(const char (&literal)[N]) {
+  Escribir(literal, N - 1);
+}
+void Escribir(char caracter);
+
+// El fin de línea del diálogo: un LF y el vaciado de la salida estándar,
+// como std::endl.
+void NuevaLinea();
 
 // Vacía la salida y espera una tecla, como el "pause" de la consola de
 // Windows. Fuera de Windows escribe su propio aviso y solo espera si la

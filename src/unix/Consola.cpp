@@ -135,9 +135,10 @@ void EsperarTecla(int terminal) {
 
 void Pausa() {
   std::cout.flush();
-  std::cout << "Presione una tecla para continuar . . . " << std::flush;
+  Escribir("Presione una tecla para continuar . . . ");
+  std::cout.flush();
   if (std::cout.good() && isatty(STDIN_FILENO)) EsperarTecla(STDIN_FILENO);
-  std::cout << std::endl;
+  NuevaLinea();
 }
 
 }  // namespace Consola
