@@ -1,5 +1,6 @@
 #include "Consola.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -105,23 +106,17 @@ Flujos::int_type Flujos::overflow(int_type c) {
   return c;
 }
 
-// Un texto que cabe se copia de una vez; uno mayor que el búfer sale
-// directamente, tras lo pendiente.
+// El texto se copia al búfer por tramos; cada vez que se llena, se vacía.
 std::streamsize Flujos::xsputn(const char* datos, std::streamsize n) {
-  const std::size_t cuantos = static_cast<std::size_t>(n);
-  if (cuantos > static_cast<std::size_t>(epptr() - pptr())) {
-    if (!Vaciar()) return 0;
-    if (cuantos > sizeof salida_) {
-      if (!EscribirTodo(1, datos, cuantos)) {
-        perdida_ = true;
-        return 0;
-      }
-      return n;
-    }
+  std::streamsize copiados = 0;
+  while (copiados < n) {
+    if (pptr() == epptr() && !Vaciar()) break;
+    const std::streamsize tramo = std::min<std::streamsize>(epptr() - pptr(), n - copiados);
+    std::memcpy(pptr(), datos + copiados, static_cast<std::size_t>(tramo));
+    pbump(static_cast<int>(tramo));
+    copiados += tramo;
   }
-  std::memcpy(pptr(), datos, cuantos);
-  pbump(static_cast<int>(n));
-  return n;
+  return copiados;
 }
 
 int Flujos::sync() { return Vaciar() ? 0 : -1; }
