@@ -25,19 +25,17 @@ bool EscribirTodo(int descriptor, const char* datos, std::size_t cuantos) {
 }
 
 // Nombres propios, en castellano, de los errores de lectura más corrientes:
-// el texto de strerror depende del sistema y de su idioma.
+// el texto de strerror depende del sistema y de su idioma. Sin tildes, como
+// todos los textos del programa: la consola de Windows no escribe UTF-8.
 const char* NombreDeError(int error) {
   switch (error) {
     case EISDIR: return "es un directorio (EISDIR)";
     case EIO: return "error de entrada/salida (EIO)";
-    case EINVAL: return "argumento no válido (EINVAL)";
+    case EINVAL: return "argumento incorrecto (EINVAL)";
     case ENXIO: return "dispositivo inexistente (ENXIO)";
     case EACCES: return "permiso denegado (EACCES)";
     case ENOMEM: return "memoria insuficiente (ENOMEM)";
     case EAGAIN: return "recurso no disponible por ahora (EAGAIN)";
-#ifdef ECONNRESET
-    case ECONNRESET: return "conexión reiniciada (ECONNRESET)";
-#endif
 #ifdef ETIMEDOUT
     case ETIMEDOUT: return "tiempo agotado (ETIMEDOUT)";
 #endif
@@ -144,7 +142,7 @@ void NuevaLinea() {
 bool SalidaCorrecta() { return std::cout.flush().good(); }
 
 std::string AvisoDeLectura(int error) {
-  std::string aviso = "cmatriz: no se pudo leer la entrada estándar: ";
+  std::string aviso = "cmatriz: no se pudo leer la entrada: ";
   if (const char* nombre = NombreDeError(error)) {
     aviso += nombre;
   } else {

@@ -68,7 +68,7 @@ bool SalidaCorrecta();
 int Terminar(const Flujos& flujos);
 
 // El aviso de una lectura fallida, en una línea: "cmatriz: no se pudo leer
-// la entrada estándar: es un directorio (EISDIR)\n".
+// la entrada: es un directorio (EISDIR)\n".
 std::string AvisoDeLectura(int error);
 
 }  // namespace Consola

@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
 // El aviso de una lectura fallida: una línea, con un nombre propio para los
 // errores corrientes y el número para los demás.
 TEST(AvisoDeLectura, UnaLineaConElMotivo) {
-  const std::string inicio = "cmatriz: no se pudo leer la entrada estándar: ";
+  const std::string inicio = "cmatriz: no se pudo leer la entrada: ";
   EXPECT_EQ(Consola::AvisoDeLectura(EISDIR), inicio + "es un directorio (EISDIR)\n");
   EXPECT_EQ(Consola::AvisoDeLectura(EIO), inicio + "error de entrada/salida (EIO)\n");
   EXPECT_EQ(Consola::AvisoDeLectura(4321), inicio + "error 4321\n");

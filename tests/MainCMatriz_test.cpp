@@ -89,7 +89,7 @@ void ComprobarLecturaFallida(const Ejecucion& e, const std::string& motivo) {
   const std::size_t pausa = esperada.find(kPausa);
   ASSERT_NE(pausa, std::string::npos);
   esperada.resize(pausa);
-  std::string aviso = "cmatriz: no se pudo leer la entrada estándar: " + motivo + "\n";
+  std::string aviso = "cmatriz: no se pudo leer la entrada: " + motivo + "\n";
   if (EsDeWindows()) {
     esperada = ComoEnWindows(esperada);
     aviso = ComoEnWindows(aviso);
@@ -103,7 +103,7 @@ void ComprobarLecturaFallida(const Ejecucion& e, const std::string& motivo) {
 // La lectura de un directorio falla: EISDIR en POSIX; la biblioteca de C de
 // Windows lo dice como EINVAL.
 const char* const kMotivoDirectorio = "es un directorio (EISDIR)";
-const char* const kMotivoDirectorioWindows = "argumento no válido (EINVAL)";
+const char* const kMotivoDirectorioWindows = "argumento incorrecto (EINVAL)";
 
 // Sin entrada estándar, como con una vacía. Bajo Wine el descriptor 0
 // cerrado lo ocupa el directorio de trabajo, que Wine abre al arrancar: el
