@@ -104,8 +104,14 @@ Flujos::int_type Flujos::overflow(int_type c) {
   return c;
 }
 
-// El texto se copia al búfer por tramos; cada vez que se llena, se vacía.
+// El texto se copia al búfer: de una vez si cabe, que es lo corriente; si
+// no, por tramos, vaciándolo cada vez que se llena.
 std::streamsize Flujos::xsputn(const char* datos, std::streamsize n) {
+  if (n <= epptr() - pptr()) {
+    std::memcpy(pptr(), datos, static_cast<std::size_t>(n));
+    pbump(static_cast<int>(n));
+    return n;
+  }
   std::streamsize copiados = 0;
   while (copiados < n) {
     if (pptr() == epptr() && !Vaciar()) break;
