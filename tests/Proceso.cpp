@@ -59,9 +59,9 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   if (tuboDeEntrada) Tubo(entrada);
   if (opciones.entradaSinEspera && entrada[0] >= 0)
     fcntl(entrada[0], F_SETFL, O_NONBLOCK);
-  const int desde = opciones.entradaDesde.empty()
-                        ? -1
-                        : open(opciones.entradaDesde.c_str(), O_RDONLY | O_CLOEXEC);
+  int desde = opciones.entradaDesde.empty()
+                  ? -1
+                  : open(opciones.entradaDesde.c_str(), O_RDONLY | O_CLOEXEC);
   if (!opciones.entradaDesde.empty() && desde < 0)
     throw std::runtime_error("open " + opciones.entradaDesde);
   if (opciones.salida == Destino::Tubo || opciones.salida == Destino::TuboRoto)
@@ -102,8 +102,7 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   }
 
   Cerrar(entrada[0]);
-  int desdeCerrado = desde;
-  Cerrar(desdeCerrado);
+  Cerrar(desde);
   Cerrar(salida[1]);
   Cerrar(errores[1]);
   if (opciones.salida == Destino::TuboRoto) Cerrar(salida[0]);
