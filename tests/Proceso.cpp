@@ -66,6 +66,9 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
     throw std::runtime_error("open " + opciones.entradaDesde);
   if (opciones.salida == Destino::Tubo || opciones.salida == Destino::TuboRoto)
     Tubo(salida);
+  // Roto ya antes de que el hijo empiece: si el lector se fuera después, el
+  // hijo podría escribir a tiempo y esperar después una entrada que calla.
+  if (opciones.salida == Destino::TuboRoto) Cerrar(salida[0]);
   Tubo(errores);
 
   std::vector<char*> argv = Argumentos(orden);
@@ -105,7 +108,6 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   Cerrar(desde);
   Cerrar(salida[1]);
   Cerrar(errores[1]);
-  if (opciones.salida == Destino::TuboRoto) Cerrar(salida[0]);
   if (entrada[1] >= 0) fcntl(entrada[1], F_SETFL, O_NONBLOCK);
 
   Ejecucion resultado;
