@@ -1,13 +1,17 @@
 // El lector de números con bytes cualquiera, frente a la conversión de la
-// biblioteca estándar del texto que recogió, de una vez.
+// biblioteca estándar del texto que recogió, de una vez. Los bytes llegan
+// por la consola de verdad (Consola::Flujos en std::cin), a trozos y con
+// EINTR y EAGAIN de por medio.
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <iostream>
 #include <string>
 
+#include "Consola.h"
 #include "Numero.h"
+#include "PlataformaDeFuzz.h"
 
 namespace {
 
@@ -18,9 +22,9 @@ bool EsBlanco(char c) {
          c == '\r';
 }
 
-std::size_t Posicion(std::istringstream& in) {
-  return static_cast<std::size_t>(
-      in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
+// Lo consumido: lo entregado menos lo que aún espera en el búfer.
+std::size_t Posicion(std::istream& in) {
+  return Fuzz::Entregados() - static_cast<std::size_t>(in.rdbuf()->in_avail());
 }
 
 bool MismosBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -34,7 +38,10 @@ void Comprobar(bool condicion) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
                                       std::size_t tamano) {
   const std::string texto(reinterpret_cast<const char*>(datos), tamano);
-  std::istringstream in(texto);
+  Fuzz::Preparar(texto, Fuzz::Huella(texto), false);
+  const Consola::Flujos flujos;
+  std::istream& in = std::cin;
+  in.clear();
   for (;;) {
     std::size_t inicio = Posicion(in);
     while (inicio < tamano && EsBlanco(texto[inicio])) ++inicio;

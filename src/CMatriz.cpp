@@ -1,5 +1,6 @@
 #include "CMatriz.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
@@ -7,13 +8,24 @@
 #include <limits>
 #include <new>
 
+#include "Consola.h"
+
 namespace {
 
-// En decimal y sin la configuración regional del flujo, que podría
-// agrupar cifras.
-void EscribirIndice(int i) {
-  char texto[12];
-  std::cout.write(texto, std::to_chars(texto, texto + sizeof texto, i).ptr - texto);
+// "Introduzca el elemento (i, j) ", de una vez; los índices en decimal y sin
+// la configuración regional del flujo, que podría agrupar cifras.
+void EscribirCabecera(int i, int j) {
+  static constexpr char kAntes[] = "Introduzca el elemento (";
+  constexpr int kLargoIndice = 11;  // "-2147483648"
+  char texto[sizeof kAntes - 1 + 2 * (kLargoIndice + 2)];
+  char* p = std::copy(kAntes, kAntes + sizeof kAntes - 1, texto);
+  p = std::to_chars(p, p + kLargoIndice, i).ptr;
+  *p++ = ',';
+  *p++ = ' ';
+  p = std::to_chars(p, p + kLargoIndice, j).ptr;
+  *p++ = ')';
+  *p++ = ' ';
+  Consola::Escribir(texto, static_cast<std::size_t>(p - texto));
 }
 
 // Un arreglo de n elementos. Un fallo de memoria no tiene arreglo aquí: se
@@ -111,27 +123,26 @@ CMatriz CMatriz::operator*(CMatriz& otra) {
 }
 
 void CMatriz::Visualizar() {
-  std::cout << std::endl;
+  Consola::NuevaLinea();
   for (int i = 0; i < filas; ++i) {
-    std::cout << std::endl;
+    Consola::NuevaLinea();
     for (int j = 0; j < columnas; ++j) {
       elementos[i][j].Visualizar();
-      std::cout << '\t';
+      Consola::Escribir('\t');
     }
   }
 }
 
 void CMatriz::IntroducirValores() {
-  std::cout << std::endl << "Introduzca los elementos de la matriz: " << std::endl;
+  Consola::NuevaLinea();
+  Consola::Escribir("Introduzca los elementos de la matriz: ");
+  Consola::NuevaLinea();
   for (int i = 0; i < filas; ++i) {
     for (int j = 0; j < columnas; ++j) {
-      std::cout << "Introduzca el elemento (";
-      EscribirIndice(i);
-      std::cout << ", ";
-      EscribirIndice(j);
-      std::cout << ") " << std::endl;
+      EscribirCabecera(i, j);
+      Consola::NuevaLinea();
       elementos[i][j].IntroducirValores();
     }
-    std::cout << std::endl;
+    Consola::NuevaLinea();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "Consola.h"
 #include "Extendido.h"
 #include "Numero.h"
 
@@ -60,12 +61,14 @@ void CComplejo::Visualizar() {
     p = FormatoNumero(p, imag);
     *p++ = 'i';
   }
-  std::cout.write(texto, p - texto);
+  Consola::Escribir(texto, static_cast<std::size_t>(p - texto));
 }
 
 void CComplejo::IntroducirValores() {
-  std::cout << std::endl << "Introduzca la parte real: ";
+  Consola::NuevaLinea();
+  Consola::Escribir("Introduzca la parte real: ");
   LeerNumero(std::cin, real);
-  std::cout << std::endl << "Introduzca la parte imaginaria: ";
+  Consola::NuevaLinea();
+  Consola::Escribir("Introduzca la parte imaginaria: ");
   LeerNumero(std::cin, imag);
 }

@@ -22,7 +22,5 @@ int main() {
   C = A * B;
   C.Visualizar();
 
-  Consola::Pausa();
-  // Una salida perdida no es un éxito.
-  return Consola::SalidaCorrecta() ? 0 : 1;
+  return Consola::Terminar(flujos);
 }

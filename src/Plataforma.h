@@ -1,5 +1,7 @@
 // Lo que la capa de consola pide a cada sistema; cada uno lo da en su
-// carpeta: src/unix/ para POSIX, src/win/ para Windows.
+// carpeta: src/unix/ para POSIX, src/win/ para Windows. Son llamadas
+// sencillas, sin reintentos: los reintentos, las esperas y qué hacer con
+// cada error están en src/Consola.cpp, iguales en todos los sistemas.
 #ifndef CMATRIZ_PLATAFORMA_H
 #define CMATRIZ_PLATAFORMA_H
 
@@ -10,9 +12,19 @@ namespace Plataforma {
 // error de escritura y no mate al proceso.
 void PrepararSalida();
 
-// Lee de la entrada estándar hasta `cuantos` bytes; devuelve cuántos leyó,
-// 0 al final de la entrada o un número negativo si falló.
+// Una lectura de la entrada estándar de hasta `cuantos` bytes: cuántos leyó,
+// 0 al final de la entrada o -1 con el motivo en errno (EINTR y EAGAIN
+// incluidos).
 int LeerEntrada(char* destino, int cuantos);
+
+// Espera a que la entrada estándar se pueda leer, tras un EAGAIN; false con
+// el motivo en errno si no se puede esperar.
+bool EsperarEntrada();
+
+// Una escritura de hasta `cuantos` bytes en el descriptor (1, la salida
+// estándar; 2, la de errores): cuántos escribió o -1 con el motivo en errno.
+// En Windows el descriptor está en modo texto: cada LF sale como CR LF.
+int Escribir(int descriptor, const char* datos, int cuantos);
 
 }  // namespace Plataforma
 }  // namespace Consola

@@ -10,6 +10,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -283,6 +285,80 @@ TEST(PausaSinTerminal, EscribeElAvisoYSigue) {
   close(nulo);
   std::cout.rdbuf(original);
   EXPECT_EQ(salida.str(), kAviso + "\n");
+}
+
+// Lo que escribe `escribir` con Consola::Flujos vivo, en un hijo cuya salida
+// estándar es un tubo.
+std::string SalidaDeFlujos(void (*escribir)(const std::string&),
+                           const std::string& texto) {
+  int tubo[2];
+  if (pipe(tubo) != 0) return "sin tubo";
+  std::cout.flush();
+  const pid_t hijo = fork();
+  if (hijo == 0) {
+    dup2(tubo[1], 1);
+    close(tubo[0]);
+    close(tubo[1]);
+    {
+      Consola::Flujos flujos;
+      escribir(texto);
+    }
+    _exit(0);
+  }
+  close(tubo[1]);
+  std::string recibido;
+  char bloque[4096];
+  for (ssize_t n; (n = read(tubo[0], bloque, sizeof bloque)) != 0;)
+    if (n > 0) recibido.append(bloque, static_cast<std::size_t>(n));
+    else if (errno != EINTR) break;
+  close(tubo[0]);
+  int estado = 0;
+  waitpid(hijo, &estado, 0);
+  return recibido;
+}
+
+struct CasoSalida {
+  const char* nombre;
+  void (*escribir)(const std::string&);
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoSalida& caso) {
+  return os << caso.nombre;
+}
+
+class SalidaPorFlujos : public ::testing::TestWithParam<CasoSalida> {};
+
+// Un texto de varias veces el búfer de la salida llega entero y en orden,
+// se escriba de una vez, a trozos o carácter a carácter.
+TEST_P(SalidaPorFlujos, UnTextoMayorQueElBuferLlegaEntero) {
+  std::string texto;
+  for (int k = 0; k < 5000; ++k) texto += std::to_string(k) + (k % 10 ? '\t' : '\n');
+  EXPECT_EQ(SalidaDeFlujos(GetParam().escribir, texto), texto);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formas, SalidaPorFlujos,
+    ::testing::Values(
+        CasoSalida{"DeUnaVez",
+                   [](const std::string& t) { std::cout << t << std::flush; }},
+        CasoSalida{"ATrozos",
+                   [](const std::string& t) {
+                     for (std::size_t p = 0; p < t.size(); p += 1000)
+                       Consola::Escribir(t.data() + p, std::min<std::size_t>(1000, t.size() - p));
+                   }},
+        CasoSalida{"CaracterACaracter",
+                   [](const std::string& t) {
+                     for (char c : t) Consola::Escribir(c);
+                   }}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// El aviso de una lectura fallida: una línea, con un nombre propio para los
+// errores corrientes y el número para los demás.
+TEST(AvisoDeLectura, UnaLineaConElMotivo) {
+  const std::string inicio = "cmatriz: no se pudo leer la entrada: ";
+  EXPECT_EQ(Consola::AvisoDeLectura(EISDIR), inicio + "es un directorio (EISDIR)\n");
+  EXPECT_EQ(Consola::AvisoDeLectura(EIO), inicio + "error de entrada/salida (EIO)\n");
+  EXPECT_EQ(Consola::AvisoDeLectura(4321), inicio + "error 4321\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,24 +84,96 @@ INSTANTIATE_TEST_SUITE_P(Fijas, Transcripcion,
                          ::testing::ValuesIn(Transcripciones()),
                          [](const auto& info) { return info.param; });
 
+// Una lectura que falla no es el fin de la entrada: el diálogo llega a su
+// fin como si lo fuera (la salida de la entrada vacía), pero sin pausa, con
+// un aviso de una línea en la salida de errores y estado 1.
+void ComprobarLecturaFallida(const Ejecucion& e, const std::string& motivo) {
+  std::string esperada = Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida");
+  const std::size_t pausa = esperada.find(kPausa);
+  ASSERT_NE(pausa, std::string::npos);
+  esperada.resize(pausa);
+  std::string aviso = "cmatriz: no se pudo leer la entrada: " + motivo + "\n";
+  if (EsDeWindows()) {
+    esperada = ComoEnWindows(esperada);
+    aviso = ComoEnWindows(aviso);
+  }
+  EXPECT_FALSE(e.agotado);
+  EXPECT_EQ(e.codigo, 1);
+  EXPECT_EQ(e.salida, esperada);
+  EXPECT_EQ(e.errores, aviso);
+}
+
+// La lectura de un directorio falla: EISDIR en POSIX; la biblioteca de C de
+// Windows lo dice como EINVAL.
+const char* const kMotivoDirectorio = "es un directorio (EISDIR)";
+const char* const kMotivoDirectorioWindows = "argumento incorrecto (EINVAL)";
+
+// Sin entrada estándar, como con una vacía. Bajo Wine el descriptor 0
+// cerrado lo ocupa el directorio de trabajo, que Wine abre al arrancar: el
+// .exe ve un directorio.
 TEST(EntradaCerrada, ElDialogoLlegaAlFinConCeros) {
   Opciones o;
   o.entradaCerrada = true;
-  ComprobarSalida(Ejecutar(OrdenDelPrograma(), o),
-                  Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida"));
+  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
+  if (EsDeWindows()) {
+    ComprobarLecturaFallida(e, kMotivoDirectorioWindows);
+  } else {
+    ComprobarSalida(e, Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida"));
+  }
+}
+
+// La entrada de una vez, entera, en el primer trozo.
+std::function<bool(std::string&)> DeUnaVez(const std::string& entrada) {
+  auto dada = std::make_shared<bool>(false);
+  return [entrada, dada](std::string& trozo) {
+    if (*dada) return false;
+    trozo = entrada;
+    *dada = true;
+    return true;
+  };
+}
+
+// Una entrada sin espera (O_NONBLOCK, como la dejan algunos procesos padre)
+// cuyos datos llegan cuando el programa ya los espera: la primera lectura da
+// EAGAIN, que no es el fin. La misma salida que con un tubo corriente.
+TEST(EntradaSinEspera, LosDatosQueLleganTardeSeLeen) {
+  const fs::path base = fs::path(CMATRIZ_TRANSCRIPCIONES) / "ejemplo";
+  Opciones o;
+  o.entrada = DeUnaVez(Leer(base.string() + ".entrada"));
+  o.entradaSinEspera = true;
+  o.entradaTras = "Introduzca la parte real: ";
+  ComprobarSalida(Ejecutar(OrdenDelPrograma(), o), Leer(base.string() + ".salida"));
+}
+
+TEST(EntradaFallida, UnDirectorioComoEntrada) {
+  Opciones o;
+  o.entradaDesde = CMATRIZ_TRANSCRIPCIONES;
+  ComprobarLecturaFallida(Ejecutar(OrdenDelPrograma(), o),
+                          EsDeWindows() ? kMotivoDirectorioWindows : kMotivoDirectorio);
 }
 
 // Una salida que no se puede escribir no es un éxito: el programa termina
 // pronto, sin romperse ni escribir en la salida de errores, y lo dice con su
-// estado.
-class SalidaPerdida : public ::testing::TestWithParam<Destino> {};
+// estado. Ni una entrada que no se acaba ni una que calla lo hacen esperar.
+struct CasoPerdida {
+  const char* nombre;
+  Destino salida;
+  bool muda;  // la entrada, abierta, ni da datos ni llega a su fin
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoPerdida& caso) {
+  return os << caso.nombre;
+}
+
+class SalidaPerdida : public ::testing::TestWithParam<CasoPerdida> {};
 
 TEST_P(SalidaPerdida, TerminaProntoConEstadoUno) {
   Opciones o;
-  o.salida = GetParam();
+  o.salida = GetParam().salida;
+  // Solo un programa colgado llega a este plazo: uno que esperase
+  // respuestas sin nadie que viera las preguntas.
   o.segundos = 120;
-  // Una entrada que no se acaba: si el programa esperase respuestas sin
-  // nadie que viera las preguntas, se agotaría el tiempo.
+  o.entradaMuda = GetParam().muda;
   o.entrada = [](std::string& trozo) {
     trozo = "1\n";
     return true;
@@ -112,9 +185,15 @@ TEST_P(SalidaPerdida, TerminaProntoConEstadoUno) {
   EXPECT_EQ(e.errores, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Destinos, SalidaPerdida,
-                         ::testing::Values(Destino::Llena, Destino::Cerrada,
-                                           Destino::TuboRoto));
+INSTANTIATE_TEST_SUITE_P(
+    Destinos, SalidaPerdida,
+    ::testing::Values(CasoPerdida{"Llena", Destino::Llena, false},
+                      CasoPerdida{"Cerrada", Destino::Cerrada, false},
+                      CasoPerdida{"TuboRoto", Destino::TuboRoto, false},
+                      CasoPerdida{"LlenaYEntradaMuda", Destino::Llena, true},
+                      CasoPerdida{"CerradaYEntradaMuda", Destino::Cerrada, true},
+                      CasoPerdida{"TuboRotoYEntradaMuda", Destino::TuboRoto, true}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 // Ante un terminal de verdad, como lo usa una persona. El .exe de Windows
 // bajo Wine no tiene aquí una consola de Windows que probar.

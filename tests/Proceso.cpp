@@ -54,9 +54,21 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   // Si el programa deja de leer, escribirle debe dar EPIPE, no matarnos.
   signal(SIGPIPE, SIG_IGN);
   int entrada[2] = {-1, -1}, salida[2] = {-1, -1}, errores[2] = {-1, -1};
-  if (!opciones.entradaCerrada) Tubo(entrada);
+  const bool tuboDeEntrada =
+      !opciones.entradaCerrada && opciones.entradaDesde.empty();
+  if (tuboDeEntrada) Tubo(entrada);
+  if (opciones.entradaSinEspera && entrada[0] >= 0)
+    fcntl(entrada[0], F_SETFL, O_NONBLOCK);
+  int desde = opciones.entradaDesde.empty()
+                  ? -1
+                  : open(opciones.entradaDesde.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!opciones.entradaDesde.empty() && desde < 0)
+    throw std::runtime_error("open " + opciones.entradaDesde);
   if (opciones.salida == Destino::Tubo || opciones.salida == Destino::TuboRoto)
     Tubo(salida);
+  // Roto ya antes de que el hijo empiece: si el lector se fuera después, el
+  // hijo podría escribir a tiempo y esperar después una entrada que calla.
+  if (opciones.salida == Destino::TuboRoto) Cerrar(salida[0]);
   Tubo(errores);
 
   std::vector<char*> argv = Argumentos(orden);
@@ -68,6 +80,8 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
     signal(SIGPIPE, SIG_DFL);
     if (opciones.entradaCerrada) {
       close(0);
+    } else if (desde >= 0) {
+      dup2(desde, 0);
     } else {
       dup2(entrada[0], 0);
     }
@@ -91,9 +105,9 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   }
 
   Cerrar(entrada[0]);
+  Cerrar(desde);
   Cerrar(salida[1]);
   Cerrar(errores[1]);
-  if (opciones.salida == Destino::TuboRoto) Cerrar(salida[0]);
   if (entrada[1] >= 0) fcntl(entrada[1], F_SETFL, O_NONBLOCK);
 
   Ejecucion resultado;
@@ -102,14 +116,18 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   const auto limite = std::chrono::steady_clock::now() +
                       std::chrono::seconds(opciones.segundos);
   while (salida[0] >= 0 || errores[0] >= 0) {
-    if (entrada[1] >= 0 && enviado == pendiente.size()) {
+    const bool aTiempo =
+        !opciones.entradaMuda &&
+        resultado.salida.find(opciones.entradaTras) != std::string::npos;
+    if (entrada[1] >= 0 && enviado == pendiente.size() && aTiempo) {
       pendiente.clear();
       enviado = 0;
       if (!opciones.entrada || !opciones.entrada(pendiente)) Cerrar(entrada[1]);
     }
+    // Sin nada que enviar, el tubo de la entrada no se vigila.
     pollfd vigilados[3] = {{salida[0], POLLIN, 0},
                            {errores[0], POLLIN, 0},
-                           {entrada[1], POLLOUT, 0}};
+                           {enviado < pendiente.size() ? entrada[1] : -1, POLLOUT, 0}};
     const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(
         limite - std::chrono::steady_clock::now());
     if (falta.count() <= 0) {

@@ -28,6 +28,16 @@ struct Opciones {
   // Así una entrada de gigabytes no ocupa memoria en la prueba.
   std::function<bool(std::string&)> entrada;
   bool entradaCerrada = false;
+  // La entrada estándar es este fichero (o directorio) en vez de un tubo.
+  std::string entradaDesde;
+  // El tubo de la entrada con O_NONBLOCK, como lo dejan algunos procesos
+  // padre: una lectura sin datos da EAGAIN.
+  bool entradaSinEspera = false;
+  // La entrada empieza a darse solo cuando este texto ya está en la salida:
+  // llega tarde, con el programa ya esperándola.
+  std::string entradaTras;
+  // El tubo de la entrada queda abierto y mudo: ni datos ni fin.
+  bool entradaMuda = false;
   Destino salida = Destino::Tubo;
   int segundos = 60;
 };

@@ -21,11 +21,20 @@ namespace Plataforma {
 void PrepararSalida() { signal(SIGPIPE, SIG_IGN); }
 
 int LeerEntrada(char* destino, int cuantos) {
-  ssize_t n;
+  return static_cast<int>(read(STDIN_FILENO, destino, static_cast<std::size_t>(cuantos)));
+}
+
+bool EsperarEntrada() {
+  pollfd entrada = {STDIN_FILENO, POLLIN, 0};
+  int listos;
   do {
-    n = read(STDIN_FILENO, destino, static_cast<std::size_t>(cuantos));
-  } while (n < 0 && errno == EINTR);
-  return static_cast<int>(n);
+    listos = poll(&entrada, 1, -1);
+  } while (listos < 0 && errno == EINTR);
+  return listos > 0;
+}
+
+int Escribir(int descriptor, const char* datos, int cuantos) {
+  return static_cast<int>(write(descriptor, datos, static_cast<std::size_t>(cuantos)));
 }
 
 }  // namespace Plataforma
@@ -135,9 +144,10 @@ void EsperarTecla(int terminal) {
 
 void Pausa() {
   std::cout.flush();
-  std::cout << "Presione una tecla para continuar . . . " << std::flush;
+  Escribir("Presione una tecla para continuar . . . ");
+  std::cout.flush();
   if (std::cout.good() && isatty(STDIN_FILENO)) EsperarTecla(STDIN_FILENO);
-  std::cout << std::endl;
+  NuevaLinea();
 }
 
 }  // namespace Consola

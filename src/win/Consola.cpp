@@ -19,12 +19,21 @@ int LeerEntrada(char* destino, int cuantos) {
   return _read(0, destino, static_cast<unsigned>(cuantos));
 }
 
+// _read no deja la entrada sin espera: un EAGAIN aquí es un error más.
+bool EsperarEntrada() { return false; }
+
+int Escribir(int descriptor, const char* datos, int cuantos) {
+  // En modo texto, como la salida de la consola: cada LF sale como CR LF.
+  return _write(descriptor, datos, static_cast<unsigned>(cuantos));
+}
+
 }  // namespace Plataforma
 
 void Pausa() {
   // Sin este vaciado, con la salida redirigida la última fila del producto
-  // llegaría después del aviso de "pause".
-  std::cout.flush();
+  // llegaría después del aviso de "pause". Con la salida perdida nadie ve
+  // el aviso: "pause" esperaría una tecla que nadie sabe que debe pulsar.
+  if (!std::cout.flush().good()) return;
   std::system("pause");
 }
 
