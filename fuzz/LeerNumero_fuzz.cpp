@@ -1,5 +1,6 @@
 // El lector de números con bytes cualquiera, frente a la conversión de la
-// biblioteca estándar del texto que recogió, de una vez.
+// biblioteca estándar del texto entero que recogió, de una vez: el lector
+// convierte solo sus primeras cifras y la pegajosa, y esto lo comprueba.
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "Numero.h"
+#include "Plataforma.h"
 
 namespace {
 
@@ -52,7 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
     if (p != final && *p == '+') ++p;
     const bool otroSigno = p != recogido.data() && p != final && *p == '-';
     double d = 0;
-    const auto r = std::from_chars(p, final, d);
+    std::from_chars_result r;
+    {
+      const Consola::Plataforma::PrecisionDoble precision;
+      r = std::from_chars(p, final, d);
+    }
     const bool convertible = p != final && !otroSigno &&
                              r.ec == std::errc() && r.ptr == final;
 
