@@ -42,6 +42,20 @@ bool EsBlanco(int c) {
 
 bool EsCifra(int c) { return c >= '0' && c <= '9'; }
 
+// Recorre los caracteres de un streambuf uno a uno, por su interfaz
+// pública. El actual se recuerda: pedirlo otra vez al streambuf tras el fin
+// sería leer otra vez, y un terminal esperaría una línea más.
+class CursorDeFlujo {
+ public:
+  explicit CursorDeFlujo(std::streambuf* buf) : buf_(buf), actual_(buf->sgetc()) {}
+  int Actual() const { return actual_; }
+  int Siguiente() { return actual_ = buf_->snextc(); }
+
+ private:
+  std::streambuf* buf_;
+  int actual_;
+};
+
 // El número recogido, ya normalizado: valor = ±cifras × 10^ajuste. Las
 // cifras significativas se guardan al principio del texto que después se
 // convierte, para no copiarlas.
@@ -52,18 +66,36 @@ struct Mantisa {
   // Cuenta una por carácter leído: no se desborda en ningún tiempo posible.
   std::int64_t ajuste = 0;
 
-  // Una cifra antes del punto (`fraccion` false) o después.
-  void Cifra(int c, bool fraccion) {
-    if (guardadas == 0 && c == '0') {
-      // Los ceros a la izquierda no cuentan; tras el punto corren la coma.
-      if (fraccion) --ajuste;
-    } else if (guardadas < kCifrasGuardadas) {
-      texto[guardadas++] = static_cast<char>(c);
-      if (fraccion) --ajuste;
-    } else {
-      if (c != '0') restoNoNulo = true;
-      if (!fraccion) ++ajuste;
+  // Toma una serie de cifras, antes del punto (`fraccion` false) o después,
+  // y devuelve el primer carácter que no es cifra. Tres bucles: los ceros a
+  // la izquierda, que no cuentan (tras el punto corren la coma); las cifras
+  // que se guardan; las que ya no, que solo cuentan si no son cero. Las
+  // cuentas van en variables locales: cada cifra guardada es un char, que
+  // para el compilador puede ser cualquier otro dato, y con las cuentas en
+  // la estructura las volvería a leer de memoria tras cada una.
+  int Cifras(CursorDeFlujo& cursor, bool fraccion, bool& hayCifras) {
+    int c = cursor.Actual();
+    if (!EsCifra(c)) return c;
+    hayCifras = true;
+    int n = guardadas;
+    std::int64_t a = ajuste;
+    if (n == 0) {
+      for (; c == '0'; c = cursor.Siguiente())
+        if (fraccion) --a;
     }
+    const int antes = n;
+    for (; n < kCifrasGuardadas && EsCifra(c); c = cursor.Siguiente())
+      texto[n++] = static_cast<char>(c);
+    if (fraccion) a -= n - antes;
+    bool resto = restoNoNulo;
+    for (; EsCifra(c); c = cursor.Siguiente()) {
+      if (c != '0') resto = true;
+      if (!fraccion) ++a;
+    }
+    guardadas = n;
+    ajuste = a;
+    restoNoNulo = resto;
+    return c;
   }
 
   // Convierte a double con from_chars, con el exponente escrito `e`; false
@@ -93,20 +125,6 @@ struct Mantisa {
   }
 };
 
-// Recorre los caracteres de un streambuf uno a uno, por su interfaz
-// pública. El actual se recuerda: pedirlo otra vez al streambuf tras el fin
-// sería leer otra vez, y un terminal esperaría una línea más.
-class CursorDeFlujo {
- public:
-  explicit CursorDeFlujo(std::streambuf* buf) : buf_(buf), actual_(buf->sgetc()) {}
-  int Actual() const { return actual_; }
-  int Siguiente() { return actual_ = buf_->snextc(); }
-
- private:
-  std::streambuf* buf_;
-  int actual_;
-};
-
 // Recoge con `cursor` el texto de un número en este orden: signo, cifras,
 // punto y cifras, exponente con su signo y sus cifras, y aún un punto (que ya
 // invalida el número) con más cifras. El primer carácter que no cabe se queda
@@ -120,17 +138,12 @@ bool Recoger(CursorDeFlujo& cursor, Mantisa& m, std::int64_t& exponente) {
     c = cursor.Siguiente();
   }
   bool hayCifras = false;
-  for (; EsCifra(c); c = cursor.Siguiente()) {
-    hayCifras = true;
-    m.Cifra(c, false);
-  }
+  c = m.Cifras(cursor, false, hayCifras);
   bool hayPunto = false;
   if (c == '.') {
     hayPunto = true;
-    for (c = cursor.Siguiente(); EsCifra(c); c = cursor.Siguiente()) {
-      hayCifras = true;
-      m.Cifra(c, true);
-    }
+    cursor.Siguiente();
+    c = m.Cifras(cursor, true, hayCifras);
   }
   recogido = recogido || hayCifras || hayPunto;
 
