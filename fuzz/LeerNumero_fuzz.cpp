@@ -1,6 +1,8 @@
 // El lector de números con bytes cualquiera, frente a la conversión de la
 // biblioteca estándar del texto entero que recogió, de una vez: el lector
-// convierte solo sus primeras cifras y la pegajosa, y esto lo comprueba.
+// convierte solo sus primeras cifras y la pegajosa, y esto lo comprueba. Se
+// comparan los double, antes de redondearlos a float: en float todos los
+// subnormales de double son cero y no se vería un redondeo equivocado.
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 namespace {
 
 constexpr float kCentinela = -12345.5f;
+constexpr double kCentinelaDoble = -12345.25;
 
 bool EsBlanco(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -25,7 +28,10 @@ std::size_t Posicion(std::istringstream& in) {
       in.rdbuf()->pubseekoff(0, std::ios_base::cur, std::ios_base::in));
 }
 
-bool MismosBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+template <class T>
+bool MismosBits(T a, T b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 void Comprobar(bool condicion) {
   if (!condicion) std::abort();
@@ -40,13 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
   for (;;) {
     std::size_t inicio = Posicion(in);
     while (inicio < tamano && EsBlanco(texto[inicio])) ++inicio;
-    float valor = kCentinela;
-    const bool leido = LeerNumero(in, valor);
+    double valor = kCentinelaDoble;
+    const bool leido = LeerDouble(in, valor);
     const std::size_t fin = Posicion(in);
     Comprobar(fin >= inicio || (!leido && inicio == tamano));
 
-    // El texto recogido, convertido de una vez: a double y después a float.
-    // from_chars admite el '-' pero no el '+'.
+    // El texto recogido, convertido de una vez. from_chars admite el '-'
+    // pero no el '+'.
     const std::string recogido =
         fin > inicio ? texto.substr(inicio, fin - inicio) : std::string();
     const char* p = recogido.data();
@@ -64,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
 
     if (leido) {
       Comprobar(convertible);
-      Comprobar(MismosBits(valor, static_cast<float>(d)));
+      Comprobar(MismosBits(valor, d));
       continue;
     }
     Comprobar(!convertible);
-    Comprobar(MismosBits(valor, kCentinela));
+    Comprobar(MismosBits(valor, kCentinelaDoble));
     // Fallido, el flujo sigue fallido: nada más se lee ni se consume.
     float otro = kCentinela;
     Comprobar(!LeerNumero(in, otro));
