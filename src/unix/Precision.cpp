@@ -25,8 +25,8 @@ PrecisionDoble::~PrecisionDoble() {
 
 #else
 
-// Sin x87 (o con long double aparte, como en x86-64, donde double va en
-// SSE2) no hay nada que cambiar.
+// En las demás máquinas (x86-64 incluida, con double en SSE2) double no
+// pasa por la x87: no hay nada que cambiar.
 PrecisionDoble::PrecisionDoble() : anterior_(0) {}
 PrecisionDoble::~PrecisionDoble() {}
 
