@@ -6,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -695,12 +694,13 @@ constexpr std::uint64_t kK = (std::uint64_t{1} << 52) - 2;  // el mayor subnorma
 INSTANTIATE_TEST_SUITE_P(
     BordeDeCero, LecturaDouble,
     ::testing::Values(
-        // Enteros: menos de 800 cifras.
+        // Con menos de 800 cifras: se convierte el texto entero.
         CasoDouble{"Encima23", "24703282292062327208829", -324, true, 1},
         CasoDouble{"Debajo23", "24703282292062327208828", -324, false, 0},
         CasoDouble{"MitadExacta", kMitad, -324, false, 0},
         CasoDouble{"MitadYUnaCifra", kMitad + "1", -324, true, 1},
-        // Recortados: más de 800 cifras, la que decide entre las quitadas.
+        // Con más de 800: recortado, la cifra que decide está entre las
+        // quitadas.
         CasoDouble{"MitadYCifraEn900", ConCifraEn(kMitad, 900), -324, true, 1},
         CasoDouble{"JustoDebajoHasta900", JustoDebajo(kMitad, 900), -324, false, 0},
         CasoDouble{"Debajo23ConCeros",
