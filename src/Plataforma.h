@@ -28,7 +28,7 @@ class PrecisionDoble {
   PrecisionDoble& operator=(const PrecisionDoble&) = delete;
 
  private:
-  unsigned anterior_;
+  [[maybe_unused]] unsigned anterior_;  // solo en x86 de 32 bits
 };
 
 }  // namespace Plataforma

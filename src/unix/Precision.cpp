@@ -27,7 +27,7 @@ PrecisionDoble::~PrecisionDoble() {
 
 // En las demás máquinas (x86-64 incluida, con double en SSE2) double no
 // pasa por la x87: no hay nada que cambiar.
-PrecisionDoble::PrecisionDoble() : anterior_(0) {}
+PrecisionDoble::PrecisionDoble() {}
 PrecisionDoble::~PrecisionDoble() {}
 
 #endif

@@ -17,7 +17,7 @@ PrecisionDoble::~PrecisionDoble() { _controlfp(anterior_, _MCW_PC); }
 #else
 
 // En x64 el control de precisión no existe: double va en SSE2.
-PrecisionDoble::PrecisionDoble() : anterior_(0) {}
+PrecisionDoble::PrecisionDoble() {}
 PrecisionDoble::~PrecisionDoble() {}
 
 #endif
