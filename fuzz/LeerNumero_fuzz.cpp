@@ -1,7 +1,10 @@
 // El lector de números con bytes cualquiera, frente a la conversión de la
-// biblioteca estándar del texto que recogió, de una vez. Los bytes llegan
-// por la consola de verdad (Consola::Flujos en std::cin), a trozos y con
-// EINTR y EAGAIN de por medio.
+// biblioteca estándar del texto entero que recogió, de una vez: el lector
+// convierte solo sus primeras cifras y la pegajosa, y esto lo comprueba. Se
+// comparan los double, antes de redondearlos a float: en float todos los
+// subnormales de double son cero y no se vería un redondeo equivocado. Los
+// bytes llegan por la consola de verdad (Consola::Flujos en std::cin), a
+// trozos y con EINTR y EAGAIN de por medio.
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -11,11 +14,13 @@
 
 #include "Consola.h"
 #include "Numero.h"
+#include "Plataforma.h"
 #include "PlataformaDeFuzz.h"
 
 namespace {
 
 constexpr float kCentinela = -12345.5f;
+constexpr double kCentinelaDoble = -12345.25;
 
 bool EsBlanco(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -27,7 +32,10 @@ std::size_t Posicion(std::istream& in) {
   return Fuzz::Entregados() - static_cast<std::size_t>(in.rdbuf()->in_avail());
 }
 
-bool MismosBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+template <class T>
+bool MismosBits(T a, T b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 void Comprobar(bool condicion) {
   if (!condicion) std::abort();
@@ -45,13 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
   for (;;) {
     std::size_t inicio = Posicion(in);
     while (inicio < tamano && EsBlanco(texto[inicio])) ++inicio;
-    float valor = kCentinela;
-    const bool leido = LeerNumero(in, valor);
+    double valor = kCentinelaDoble;
+    const bool leido = LeerDouble(in, valor);
     const std::size_t fin = Posicion(in);
     Comprobar(fin >= inicio || (!leido && inicio == tamano));
 
-    // El texto recogido, convertido de una vez: a double y después a float.
-    // from_chars admite el '-' pero no el '+'.
+    // El texto recogido, convertido de una vez. from_chars admite el '-'
+    // pero no el '+'.
     const std::string recogido =
         fin > inicio ? texto.substr(inicio, fin - inicio) : std::string();
     const char* p = recogido.data();
@@ -59,17 +67,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
     if (p != final && *p == '+') ++p;
     const bool otroSigno = p != recogido.data() && p != final && *p == '-';
     double d = 0;
-    const auto r = std::from_chars(p, final, d);
+    std::from_chars_result r;
+    {
+      const Consola::Plataforma::PrecisionDoble precision;
+      r = std::from_chars(p, final, d);
+    }
     const bool convertible = p != final && !otroSigno &&
                              r.ec == std::errc() && r.ptr == final;
 
     if (leido) {
       Comprobar(convertible);
-      Comprobar(MismosBits(valor, static_cast<float>(d)));
+      Comprobar(MismosBits(valor, d));
       continue;
     }
     Comprobar(!convertible);
-    Comprobar(MismosBits(valor, kCentinela));
+    Comprobar(MismosBits(valor, kCentinelaDoble));
     // Fallido, el flujo sigue fallido: nada más se lee ni se consume.
     float otro = kCentinela;
     Comprobar(!LeerNumero(in, otro));

@@ -2,26 +2,38 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <system_error>
 
-#include "Decimal.h"
+#include "Plataforma.h"
 
 namespace {
 
-// Un double con más cifras significativas que estas se redondea igual que
-// sus primeras 800 seguidas de una cifra no nula por cada resto no nulo:
-// ningún punto medio entre dos double tiene más de 767 cifras. Así un número
-// de cualquier longitud se lee en memoria fija.
+// Truncamiento con «cifra pegajosa» (sticky digit), el de los conversores
+// decimales con redondeo correcto: un número con más cifras significativas
+// que estas se redondea igual que sus primeras 800 seguidas de una cifra no
+// nula si alguna de las quitadas no lo es, porque ningún punto medio entre
+// dos double tiene más de 768 cifras significativas (el de los dos mayores
+// subnormales, (2^53 - 3) × 2^-1075). Así un número de cualquier longitud se
+// lee en memoria fija.
 constexpr int kCifrasGuardadas = 800;
 
-constexpr int kFin = std::char_traits<char>::eof();
+// Quien lee las cifras del exponente escrito deja de hacerlo crecer al pasar
+// de aquí: diez veces más, y una cifra, aún caben en int64_t, y cualquier
+// texto que quepa en memoria tiene menos cifras, así que recortado sigue
+// fuera del rango de double, y por el mismo lado.
+constexpr std::int64_t kTopeDelExponenteEscrito = 100000000000000000;  // 10^17
 
-constexpr std::ptrdiff_t kAreaMaxima = std::ptrdiff_t{1} << 30;
+// Con 801 cifras como mucho, cualquier exponente más allá de este deja el
+// número fuera del rango de double; recortado aquí, el texto que se
+// convierte es corto y su exponente cabe en cualquier conversor.
+constexpr std::int64_t kTopeDelExponente = 100000;
+
+constexpr int kFin = std::char_traits<char>::eof();
 
 bool EsBlanco(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -30,55 +42,9 @@ bool EsBlanco(int c) {
 
 bool EsCifra(int c) { return c >= '0' && c <= '9'; }
 
-// El número recogido, ya normalizado: valor = ±cifras × 10^ajuste. Las
-// cifras significativas se guardan al principio del texto que después se
-// convierte, para no copiarlas.
-struct Mantisa {
-  char texto[kCifrasGuardadas + 32];  // cifras, la de relleno, "e" y un int64_t
-  int guardadas = 0;
-  bool restoNoNulo = false;
-  std::int64_t ajuste = 0;
-
-  // Una cifra antes del punto (`fraccion` false) o después.
-  void Cifra(int c, bool fraccion) {
-    if (guardadas == 0 && c == '0') {
-      // Los ceros a la izquierda no cuentan; tras el punto corren la coma.
-      if (fraccion) --ajuste;
-    } else if (guardadas < kCifrasGuardadas) {
-      texto[guardadas++] = static_cast<char>(c);
-      if (fraccion) --ajuste;
-    } else {
-      if (c != '0') restoNoNulo = true;
-      if (!fraccion) ++ajuste;
-    }
-  }
-
-  // Convierte a double, y de ahí a float, con el exponente escrito `e`;
-  // false si el valor no cabe en double.
-  bool Convertir(bool negativo, std::int64_t e, float& valor) {
-    double d = 0.0;
-    if (guardadas > 0) {
-      int n = guardadas;
-      e += ajuste;
-      if (restoNoNulo) {
-        texto[n++] = '1';
-        --e;
-      }
-      if (e != 0) {
-        texto[n++] = 'e';
-        n = static_cast<int>(
-            std::to_chars(texto + n, texto + sizeof texto, e).ptr - texto);
-      }
-      if (!ConvertirDecimal(texto, texto + n, d)) return false;
-    }
-    valor = static_cast<float>(negativo ? -d : d);
-    return true;
-  }
-};
-
-// Recorre los caracteres de un streambuf uno a uno, por sus funciones. El
-// actual se recuerda: pedirlo otra vez al streambuf tras el fin sería leer
-// otra vez, y un terminal esperaría una línea más.
+// Recorre los caracteres de un streambuf uno a uno, por su interfaz
+// pública. El actual se recuerda: pedirlo otra vez al streambuf tras el fin
+// sería leer otra vez, y un terminal esperaría una línea más.
 class CursorDeFlujo {
  public:
   explicit CursorDeFlujo(std::streambuf* buf) : buf_(buf), actual_(buf->sgetc()) {}
@@ -90,50 +56,81 @@ class CursorDeFlujo {
   int actual_;
 };
 
-// Recorre lo que un streambuf ya tiene leído en su área de lectura, con
-// punteros propios; al final del área da kFin y lo anota.
-class CursorDeArea {
- public:
-  CursorDeArea(const char* inicio, const char* fin) : p_(inicio), fin_(fin) {}
-  int Actual() {
-    if (p_ < fin_) return static_cast<unsigned char>(*p_);
-    agotado_ = true;
-    return kFin;
-  }
-  int Siguiente() {
-    ++p_;
-    return Actual();
-  }
-  bool Agotado() const { return agotado_; }
-  const char* Posicion() const { return p_; }
+// El número recogido, ya normalizado: valor = ±cifras × 10^ajuste. Las
+// cifras significativas se guardan al principio del texto que después se
+// convierte, para no copiarlas.
+struct Mantisa {
+  char texto[kCifrasGuardadas + 32];  // cifras, la pegajosa, "e" y un int64_t
+  int guardadas = 0;
+  bool restoNoNulo = false;
+  // Cuenta una por carácter leído: no se desborda en ningún tiempo posible.
+  std::int64_t ajuste = 0;
 
- private:
-  const char* p_;
-  const char* fin_;
-  bool agotado_ = false;
-};
+  // Toma una serie de cifras, antes del punto (`fraccion` false) o después,
+  // y devuelve el primer carácter que no es cifra. Tres bucles: los ceros a
+  // la izquierda, que no cuentan (tras el punto corren la coma); las cifras
+  // que se guardan; las que ya no, que solo cuentan si no son cero. Las
+  // cuentas van en variables locales: cada cifra guardada es un char, que
+  // para el compilador puede ser cualquier otro dato, y con las cuentas en
+  // la estructura las volvería a leer de memoria tras cada una.
+  int Cifras(CursorDeFlujo& cursor, bool fraccion, bool& hayCifras) {
+    int c = cursor.Actual();
+    if (!EsCifra(c)) return c;
+    hayCifras = true;
+    int n = guardadas;
+    std::int64_t a = ajuste;
+    if (n == 0) {
+      for (; c == '0'; c = cursor.Siguiente())
+        if (fraccion) --a;
+    }
+    const int antes = n;
+    for (; n < kCifrasGuardadas && EsCifra(c); c = cursor.Siguiente())
+      texto[n++] = static_cast<char>(c);
+    if (fraccion) a -= n - antes;
+    bool resto = restoNoNulo;
+    for (; EsCifra(c); c = cursor.Siguiente()) {
+      if (c != '0') resto = true;
+      if (!fraccion) ++a;
+    }
+    guardadas = n;
+    ajuste = a;
+    restoNoNulo = resto;
+    return c;
+  }
 
-// El área de lectura de cualquier streambuf: sus punteros son protegidos,
-// pero un puntero a miembro tomado desde una clase derivada los alcanza.
-struct AreaDeLectura : std::streambuf {
-  static const char* Inicio(std::streambuf* b) {
-    return (b->*&AreaDeLectura::gptr)();
-  }
-  static const char* Fin(std::streambuf* b) {
-    return (b->*&AreaDeLectura::egptr)();
-  }
-  static void Avanzar(std::streambuf* b, int n) {
-    (b->*&AreaDeLectura::gbump)(n);
+  // Convierte a double con from_chars, con el exponente escrito `e`; false
+  // si el double es infinito, o cero con alguna cifra no nula (from_chars da
+  // entonces result_out_of_range).
+  bool Convertir(bool negativo, std::int64_t e, double& valor) {
+    double d = 0.0;
+    if (guardadas > 0) {
+      int n = guardadas;
+      e += ajuste;
+      if (restoNoNulo) {
+        texto[n++] = '1';
+        --e;
+      }
+      if (e > kTopeDelExponente) e = kTopeDelExponente;
+      if (e < -kTopeDelExponente) e = -kTopeDelExponente;
+      if (e != 0) {
+        texto[n++] = 'e';
+        n = static_cast<int>(
+            std::to_chars(texto + n, texto + sizeof texto, e).ptr - texto);
+      }
+      const Consola::Plataforma::PrecisionDoble precision;
+      if (std::from_chars(texto, texto + n, d).ec != std::errc()) return false;
+    }
+    valor = negativo ? -d : d;
+    return true;
   }
 };
 
 // Recoge con `cursor` el texto de un número en este orden: signo, cifras,
 // punto y cifras, exponente con su signo y sus cifras, y aún un punto (que ya
 // invalida el número) con más cifras. El primer carácter que no cabe se queda
-// sin leer. Pasa cada cifra de la mantisa a `cifra` y deja en `exponente` el
+// sin leer. Pasa cada cifra de la mantisa a `m` y deja en `exponente` el
 // exponente escrito; devuelve si el texto es un número completo.
-template <class Cursor, class Cifra>
-bool Recoger(Cursor& cursor, Cifra cifra, std::int64_t& exponente) {
+bool Recoger(CursorDeFlujo& cursor, Mantisa& m, std::int64_t& exponente) {
   int c = cursor.Actual();
   bool recogido = false;
   if (c == '+' || c == '-') {
@@ -141,17 +138,12 @@ bool Recoger(Cursor& cursor, Cifra cifra, std::int64_t& exponente) {
     c = cursor.Siguiente();
   }
   bool hayCifras = false;
-  for (; EsCifra(c); c = cursor.Siguiente()) {
-    hayCifras = true;
-    cifra(c, false);
-  }
+  c = m.Cifras(cursor, false, hayCifras);
   bool hayPunto = false;
   if (c == '.') {
     hayPunto = true;
-    for (c = cursor.Siguiente(); EsCifra(c); c = cursor.Siguiente()) {
-      hayCifras = true;
-      cifra(c, true);
-    }
+    cursor.Siguiente();
+    c = m.Cifras(cursor, true, hayCifras);
   }
   recogido = recogido || hayCifras || hayPunto;
 
@@ -178,15 +170,6 @@ bool Recoger(Cursor& cursor, Cifra cifra, std::int64_t& exponente) {
   return completo;
 }
 
-// Convierte el texto de un número completo, tal cual, a double y de ahí a
-// float; false si no cabe en double.
-bool ConvertirTexto(const char* inicio, const char* fin, float& valor) {
-  double d = 0.0;
-  if (!ConvertirDecimal(inicio, fin, d)) return false;
-  valor = static_cast<float>(d);
-  return true;
-}
-
 bool Fallo(std::istream& entrada) {
   entrada.setstate(std::ios_base::failbit);
   return false;
@@ -195,6 +178,13 @@ bool Fallo(std::istream& entrada) {
 }  // namespace
 
 bool LeerNumero(std::istream& entrada, float& valor) {
+  double d = 0.0;
+  if (!LeerDouble(entrada, d)) return false;
+  valor = static_cast<float>(d);
+  return true;
+}
+
+bool LeerDouble(std::istream& entrada, double& valor) {
   if (!entrada.good()) return false;
   if (std::ostream* atada = entrada.tie()) {
     atada->flush();
@@ -214,32 +204,12 @@ bool LeerNumero(std::istream& entrada, float& valor) {
     return false;
   }
 
-  std::int64_t exponente = 0;
-  // Lo corriente: el número entero ya está en el área de lectura, seguido de
-  // algo que no es suyo. Se reconoce allí mismo y se convierte sin copiarlo.
-  // Más allá de kAreaMaxima caracteres se sigue por el camino largo: así lo
-  // que se avanza cabe siempre en el int de gbump.
-  const char* inicio = AreaDeLectura::Inicio(buf);
-  const char* fin = AreaDeLectura::Fin(buf);
-  if (fin - inicio > kAreaMaxima) fin = inicio + kAreaMaxima;
-  CursorDeArea area(inicio, fin);
-  if (inicio != nullptr) {
-    const bool completo = Recoger(area, [](int, bool) {}, exponente);
-    if (!area.Agotado()) {
-      AreaDeLectura::Avanzar(buf, static_cast<int>(area.Posicion() - inicio));
-      if (!completo || !ConvertirTexto(inicio, area.Posicion(), valor))
-        return Fallo(entrada);
-      return true;
-    }
-  }
-
-  // Si no, carácter a carácter y en memoria fija, sea cual sea su longitud.
+  // Carácter a carácter y en memoria fija, sea cual sea su longitud.
   const bool negativo = (c == '-');
   Mantisa m;
   CursorDeFlujo flujo(buf);
-  const bool completo =
-      Recoger(flujo, [&m](int cifra, bool fraccion) { m.Cifra(cifra, fraccion); },
-              exponente);
+  std::int64_t exponente = 0;
+  const bool completo = Recoger(flujo, m, exponente);
   if (flujo.Actual() == kFin) entrada.setstate(std::ios_base::eofbit);
   if (!completo || !m.Convertir(negativo, exponente, valor))
     return Fallo(entrada);

@@ -12,6 +12,10 @@
 // si no, deja `valor` como estaba y el flujo fallido.
 bool LeerNumero(std::istream& entrada, float& valor);
 
+// Lo mismo, sin el último paso: deja en `valor` el double, antes de
+// redondearlo a float.
+bool LeerDouble(std::istream& entrada, double& valor);
+
 // Escribe `valor` en `destino`, donde caben kLargoNumero caracteres, como el
 // formato %g de precisión 6 en la convención "C", sea cual sea la
 // configuración regional; devuelve el final de lo escrito. Todo NaN se

@@ -26,6 +26,23 @@ bool EsperarEntrada();
 // En Windows el descriptor está en modo texto: cada LF sale como CR LF.
 int Escribir(int descriptor, const char* datos, int cuantos);
 
+// Mientras vive, la x87 de un x86 de 32 bits redondea a 53 bits, los de un
+// double; en las demás máquinas no hace nada. Allí el from_chars de la
+// biblioteca de C++ (la de MinGW y la de 32 bits de Debian) multiplica en la
+// x87 y, con su precisión de 64 bits, redondea dos veces algunos textos:
+// con 53 da los bits de x86-64. Cada conversión con from_chars va dentro de
+// una de estas (definidas en Precision.cpp de cada sistema).
+class PrecisionDoble {
+ public:
+  PrecisionDoble();
+  ~PrecisionDoble();
+  PrecisionDoble(const PrecisionDoble&) = delete;
+  PrecisionDoble& operator=(const PrecisionDoble&) = delete;
+
+ private:
+  [[maybe_unused]] unsigned anterior_;  // solo en x86 de 32 bits
+};
+
 }  // namespace Plataforma
 }  // namespace Consola
 

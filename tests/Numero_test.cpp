@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "Captura.h"
-#include "Decimal.h"
+#include "Plataforma.h"
 
 namespace {
 
@@ -570,8 +570,15 @@ TextoCorto TextoCortoAlAzar(std::mt19937_64& azar) {
   return t;
 }
 
+// El from_chars de la biblioteca de C++ sobre el texto entero, con la misma
+// precisión de la x87 que pone el lector; admite el '-' pero no el '+'.
 bool Convertir(const std::string& texto, double& d) {
-  return ConvertirDecimal(texto.data(), texto.data() + texto.size(), d);
+  const char* p = texto.data();
+  const char* const fin = p + texto.size();
+  if (p != fin && *p == '+') ++p;
+  const Consola::Plataforma::PrecisionDoble precision;
+  const std::from_chars_result r = std::from_chars(p, fin, d);
+  return r.ec == std::errc() && r.ptr == fin;
 }
 
 // Cada double, frente a su valor exacto; el float del lector, el de ese
@@ -601,25 +608,126 @@ TEST(LecturaDiferencial, CadaDoubleEsElMasCercano) {
   EXPECT_EQ(errores, 0) << "de " << kTextos << " textos";
 }
 
-// La conversión no hace aritmética de coma flotante: el modo de redondeo no
-// cambia ni un bit.
-TEST(LecturaDiferencial, NoDependeDelModoDeRedondeo) {
-  std::mt19937_64 azar(1227);
-  for (int n = 0; n < 20000; ++n) {
-    const std::string texto = TextoCortoAlAzar(azar).texto;
-    double cercano = 0;
-    ASSERT_TRUE(Convertir(texto, cercano)) << texto;
-    for (int modo : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
-      double d = 0;
-      std::fesetround(modo);
-      const bool convertido = Convertir(texto, d);
-      std::fesetround(FE_TONEAREST);
-      ASSERT_TRUE(convertido) << texto;
-      ASSERT_EQ(std::memcmp(&d, &cercano, sizeof d), 0)
-          << texto << " en el modo " << modo;
+std::uint64_t BitsDe(double d) {
+  std::uint64_t b;
+  std::memcpy(&b, &d, sizeof b);
+  return b;
+}
+
+// d.ddd…e±p: las cifras con el punto tras la primera, que vale 10^p.
+std::string Escrito(const std::string& cifras, int p) {
+  return cifras.substr(0, 1) + "." + cifras.substr(1) + "e" + std::to_string(p);
+}
+
+// Las cifras de (2k + 1) × 2^-1075 = (2k + 1) × 5^1075 × 10^-1075, el punto
+// medio entre los subnormales k × 2^-1074 y (k + 1) × 2^-1074. Con k = 0 es
+// la mitad del menor subnormal, 2.4703282292062327208828…e-324.
+std::string PuntoMedioSubnormal(std::uint64_t k) {
+  return Natural(2 * k + 1).PorCincoALa(1075).Texto();
+}
+
+// La potencia de diez de su primera cifra.
+int PotenciaDelPuntoMedio(std::uint64_t k) {
+  return static_cast<int>(PuntoMedioSubnormal(k).size()) - 1 - 1075;
+}
+
+// Las mismas cifras con una no nula en el lugar `lugar`: apenas por encima.
+std::string ConCifraEn(std::string cifras, std::size_t lugar) {
+  cifras.resize(lugar - 1, '0');
+  return cifras + "1";
+}
+
+// Las mismas cifras con la última (un 5) en 4 y nueves hasta el lugar
+// `lugar`: apenas por debajo.
+std::string JustoDebajo(std::string cifras, std::size_t lugar) {
+  cifras.back() = '4';
+  cifras.resize(lugar, '9');
+  return cifras;
+}
+
+struct CasoDouble {
+  std::string nombre;
+  std::string cifras;
+  int potencia;  // la de la primera cifra
+  bool leido;
+  std::uint64_t bits;  // del double leído, sin el signo
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoDouble& c) {
+  return os << c.nombre;
+}
+
+// Los textos de más de 19 cifras en el borde de los subnormales: la cifra que
+// decide el redondeo está pasada la 19, la 768 o la 800. Cada uno se lee
+// con y sin signo, y por los tres caminos de TresFlujos y en los bloques de
+// 64 KiB de la consola, con el bloque partiendo sus cifras.
+class LecturaDouble : public ::testing::TestWithParam<CasoDouble> {};
+
+TEST_P(LecturaDouble, RedondeaAlMasCercanoYFallaEnCero) {
+  const CasoDouble& caso = GetParam();
+  for (const bool negativo : {false, true}) {
+    const std::string texto =
+        (negativo ? "-" : "") + Escrito(caso.cifras, caso.potencia) + "x";
+    const std::size_t delante = (std::size_t{1} << 16) - texto.size() / 2;
+    Trozos bloques(std::string(delante, ' ') + texto, std::size_t{1} << 16);
+    std::istream enBloques(&bloques);
+    TresFlujos flujos(texto);
+    const std::array<std::istream*, 3> tres = flujos.Todos();
+    std::vector<std::istream*> todos(tres.begin(), tres.end());
+    todos.push_back(&enBloques);
+    for (std::istream* in : todos) {
+      double valor = 42.0;
+      EXPECT_EQ(LeerDouble(*in, valor), caso.leido)
+          << (negativo ? "-" : "+") << " " << caso.cifras.size() << " cifras";
+      const std::uint64_t esperado =
+          caso.leido ? caso.bits | (negativo ? std::uint64_t{1} << 63 : 0)
+                     : BitsDe(42.0);
+      EXPECT_EQ(BitsDe(valor), esperado) << std::hexfloat << valor;
+      EXPECT_EQ(RestoDe(*in), "x");
     }
   }
 }
+
+const std::string kMitad = PuntoMedioSubnormal(0);
+constexpr std::uint64_t kK = (std::uint64_t{1} << 52) - 2;  // el mayor subnormal par
+
+INSTANTIATE_TEST_SUITE_P(
+    BordeDeCero, LecturaDouble,
+    ::testing::Values(
+        // Con menos de 800 cifras: se convierte el texto entero.
+        CasoDouble{"Encima23", "24703282292062327208829", -324, true, 1},
+        CasoDouble{"Debajo23", "24703282292062327208828", -324, false, 0},
+        CasoDouble{"MitadExacta", kMitad, -324, false, 0},
+        CasoDouble{"MitadYUnaCifra", kMitad + "1", -324, true, 1},
+        // Con más de 800: recortado, la cifra que decide está entre las
+        // quitadas.
+        CasoDouble{"MitadYCifraEn900", ConCifraEn(kMitad, 900), -324, true, 1},
+        CasoDouble{"JustoDebajoHasta900", JustoDebajo(kMitad, 900), -324, false, 0},
+        CasoDouble{"Debajo23ConCeros",
+                   "24703282292062327208828" + std::string(900, '0'), -324, false, 0},
+        CasoDouble{"Debajo23ConNueves",  // …828999… pasa de …82843…
+                   "24703282292062327208828" + std::string(900, '9'), -324, true, 1},
+        CasoDouble{"Encima23ConCeros",
+                   "24703282292062327208829" + std::string(900, '0'), -324, true, 1}));
+
+// Puntos medios exactos entre dos subnormales vecinos, de 753 a 768 cifras:
+// tal cual van al par; con una cifra no nula en el lugar 900, que el lector
+// ya no guarda, al de arriba; apenas por debajo, al de abajo.
+INSTANTIATE_TEST_SUITE_P(
+    PuntosMedios, LecturaDouble,
+    ::testing::Values(
+        CasoDouble{"DosYTres", PuntoMedioSubnormal(2), PotenciaDelPuntoMedio(2), true, 2},
+        CasoDouble{"DosYTresCifraEn900", ConCifraEn(PuntoMedioSubnormal(2), 900),
+                   PotenciaDelPuntoMedio(2), true, 3},
+        CasoDouble{"TresYCuatro", PuntoMedioSubnormal(3), PotenciaDelPuntoMedio(3), true, 4},
+        CasoDouble{"TresYCuatroDebajo", JustoDebajo(PuntoMedioSubnormal(3), 900),
+                   PotenciaDelPuntoMedio(3), true, 3},
+        CasoDouble{"LosMayores", PuntoMedioSubnormal(kK), PotenciaDelPuntoMedio(kK),
+                   true, kK},
+        CasoDouble{"LosMayoresCifraEn900", ConCifraEn(PuntoMedioSubnormal(kK), 900),
+                   PotenciaDelPuntoMedio(kK), true, kK + 1},
+        CasoDouble{"LosMayoresDebajo", JustoDebajo(PuntoMedioSubnormal(kK + 1), 900),
+                   PotenciaDelPuntoMedio(kK + 1), true, kK + 1}));
 
 // Números de más de 60 cifras significativas que llegan a trozos: justo en el
 // punto medio entre dos double vecinos de un punto medio entre dos float, o

@@ -1,0 +1,26 @@
+// La precisión de la x87 durante una conversión, en Windows (Plataforma.h).
+#include <float.h>
+
+#include "Plataforma.h"
+
+namespace Consola {
+namespace Plataforma {
+
+#if defined(__i386__) || defined(_M_IX86)
+
+PrecisionDoble::PrecisionDoble() : anterior_(_controlfp(0, 0)) {
+  _controlfp(_PC_53, _MCW_PC);
+}
+
+PrecisionDoble::~PrecisionDoble() { _controlfp(anterior_, _MCW_PC); }
+
+#else
+
+// En x64 el control de precisión no existe: double va en SSE2.
+PrecisionDoble::PrecisionDoble() {}
+PrecisionDoble::~PrecisionDoble() {}
+
+#endif
+
+}  // namespace Plataforma
+}  // namespace Consola
