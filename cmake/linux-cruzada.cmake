@@ -1,12 +1,19 @@
 # Lo común a las compilaciones cruzadas para Linux con los compiladores de
-# Debian (g++-<procesador>-linux-gnu): CMAKE_SYSTEM_PROCESSOR lo pone antes
-# la cadena de cada procesador.
+# Debian: la cadena de cada procesador pone antes CMAKE_SYSTEM_PROCESSOR (el
+# nombre que da `uname -m` allí) y, si no coinciden con él, el triplete de
+# GNU (CMATRIZ_TRIPLETE, por omisión PROCESADOR-linux-gnu) y el qemu-user que
+# lo ejecuta (CMATRIZ_QEMU, por omisión qemu-PROCESADOR).
 set(CMAKE_SYSTEM_NAME Linux)
-set(triplete "${CMAKE_SYSTEM_PROCESSOR}-linux-gnu")
-set(CMAKE_C_COMPILER "${triplete}-gcc")
-set(CMAKE_CXX_COMPILER "${triplete}-g++")
+if(NOT DEFINED CMATRIZ_TRIPLETE)
+  set(CMATRIZ_TRIPLETE "${CMAKE_SYSTEM_PROCESSOR}-linux-gnu")
+endif()
+if(NOT DEFINED CMATRIZ_QEMU)
+  set(CMATRIZ_QEMU "qemu-${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+set(CMAKE_C_COMPILER "${CMATRIZ_TRIPLETE}-gcc")
+set(CMAKE_CXX_COMPILER "${CMATRIZ_TRIPLETE}-g++")
 
-set(CMAKE_FIND_ROOT_PATH "/usr/${triplete}")
+set(CMAKE_FIND_ROOT_PATH "/usr/${CMATRIZ_TRIPLETE}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -14,4 +21,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Estáticos, para que qemu-user los ejecute sin las bibliotecas del otro
 # procesador a mano.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_CROSSCOMPILING_EMULATOR "qemu-${CMAKE_SYSTEM_PROCESSOR}")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMATRIZ_QEMU}")

@@ -75,6 +75,16 @@ void Terminal::Abrir() {
   if (hijo_ == 0) {
     close(maestro_);
     if (login_tty(esclavo) != 0) _exit(125);
+    // Como el de una persona ante su terminal: cada señal con su acción por
+    // omisión y ninguna bloqueada, aunque quien ejecuta las pruebas las
+    // ignore (un `&` sin control de trabajos ignora SIGINT y SIGQUIT).
+    struct sigaction omision {};
+    omision.sa_handler = SIG_DFL;
+    for (int senal : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP})
+      sigaction(senal, &omision, nullptr);
+    sigset_t ninguna;
+    sigemptyset(&ninguna);
+    sigprocmask(SIG_SETMASK, &ninguna, nullptr);
     return;
   }
   close(esclavo);
