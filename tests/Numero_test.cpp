@@ -741,7 +741,7 @@ TEST(EscrituraDiferencial, CoincideConSnprintfEnNumerosCortos) {
 // con CMATRIZ_TODOS_LOS_FLOAT=1. De un NaN se comprueba solo que su texto es
 // el de un NaN: el programa escribe todos como x86, no como la biblioteca.
 // Las comprobaciones de GoogleTest quedan en el hilo principal: en Windows
-// se compila sin hilos.
+// GoogleTest se compila sin hilos.
 struct TramoDeFloats {
   std::uint64_t desde = 0, hasta = 0;  // [desde, hasta)
   std::uint64_t distintos = 0;
