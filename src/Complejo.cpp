@@ -43,7 +43,10 @@ CComplejo CComplejo::operator*(CComplejo const& otro) {
 }
 
 void CComplejo::Visualizar() {
-  // Todo el texto de una vez: una sola escritura en el flujo.
+  // Todo el texto de una vez: una sola escritura en el flujo. Cada parte
+  // con los kLargoNumero libres que pide FormatoNumero, más "+" e "i". Lo
+  // escrito llega a 25 caracteres: dos partes de 12 (una parte no pasa de
+  // 12, como "-1.17549e-38" o "-0.000123457") y la "i", o 12, "+", 11 e "i".
   char texto[2 * kLargoNumero + 2];
   char* p = texto;
   if (imag < 0) {

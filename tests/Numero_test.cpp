@@ -7,16 +7,20 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <locale>
 #include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Captura.h"
@@ -851,6 +855,80 @@ TEST(EscrituraDiferencial, CoincideConSnprintfEnNumerosCortos) {
     std::snprintf(esperado, sizeof esperado, "%.6g", static_cast<double>(valor));
     ASSERT_EQ(Texto(valor), esperado) << texto;
   }
+}
+
+// Los 2^32 patrones de bits frente al %.6g de la biblioteca de C, repartidos
+// entre los núcleos, cada hilo con su tramo. Tarda minutos: solo se ejecuta
+// con CMATRIZ_TODOS_LOS_FLOAT=1. De un NaN se comprueba solo que su texto es
+// el de un NaN: el programa escribe todos como x86, no como la biblioteca.
+// Las comprobaciones de GoogleTest quedan en el hilo principal: en Windows
+// GoogleTest se compila sin hilos.
+struct TramoDeFloats {
+  std::uint64_t desde = 0, hasta = 0;  // [desde, hasta)
+  std::uint64_t distintos = 0;
+  std::vector<std::string> primeros;  // los primeros distintos, en orden
+  std::ptrdiff_t largoMaximo = 0;
+};
+
+void CompararTramo(TramoDeFloats& tramo) {
+  for (std::uint64_t b = tramo.desde; b < tramo.hasta; ++b) {
+    float valor;
+    const auto bits = static_cast<std::uint32_t>(b);
+    std::memcpy(&valor, &bits, sizeof valor);
+    char texto[kLargoNumero];
+    char* fin = FormatoNumero(texto, valor);
+    const std::ptrdiff_t largo = fin - texto;
+    if (largo > tramo.largoMaximo) tramo.largoMaximo = largo;
+    const std::string obtenido(texto, fin);
+    bool bien;
+    char esperado[32];
+    if (std::isnan(valor)) {
+      std::strcpy(esperado, "nan o -nan");
+      bien = obtenido == "nan" || obtenido == "-nan";
+    } else {
+      std::snprintf(esperado, sizeof esperado, "%.6g", static_cast<double>(valor));
+      bien = obtenido == esperado;
+    }
+    if (!bien && ++tramo.distintos <= 10) {
+      char linea[96];
+      std::snprintf(linea, sizeof linea, "0x%08lx: \"%s\" en vez de \"%s\"",
+                    static_cast<unsigned long>(bits), obtenido.c_str(), esperado);
+      tramo.primeros.push_back(linea);
+    }
+  }
+}
+
+TEST(EscrituraDiferencial, CoincideConSnprintfEnTodosLosFloat) {
+  const char* pedido = std::getenv("CMATRIZ_TODOS_LOS_FLOAT");
+  if (pedido == nullptr || std::string(pedido) != "1")
+    GTEST_SKIP() << "los 2^32 float solo con CMATRIZ_TODOS_LOS_FLOAT=1";
+  const unsigned hilos = std::max(1u, std::thread::hardware_concurrency());
+  constexpr std::uint64_t kTodos = std::uint64_t{1} << 32;
+  std::vector<TramoDeFloats> tramos;
+  for (unsigned i = 0; i < hilos; ++i) {
+    TramoDeFloats tramo;
+    tramo.desde = kTodos * i / hilos;
+    tramo.hasta = kTodos * (i + 1) / hilos;
+    tramos.push_back(std::move(tramo));
+  }
+  std::vector<std::thread> trabajo;
+  for (TramoDeFloats& tramo : tramos)
+    trabajo.emplace_back(CompararTramo, std::ref(tramo));
+  for (std::thread& t : trabajo) t.join();
+
+  std::uint64_t distintos = 0;
+  std::ptrdiff_t largoMaximo = 0;
+  int mostrados = 0;
+  for (const TramoDeFloats& tramo : tramos) {
+    distintos += tramo.distintos;
+    largoMaximo = std::max(largoMaximo, tramo.largoMaximo);
+    for (const std::string& linea : tramo.primeros)
+      if (++mostrados <= 10) ADD_FAILURE() << linea;
+  }
+  EXPECT_EQ(distintos, 0u) << "de 2^32, en " << hilos << " hilos";
+  // El texto de CComplejo::Visualizar cuenta con partes de 12 caracteres a
+  // lo sumo, como "-1.17549e-38".
+  EXPECT_EQ(largoMaximo, 12);
 }
 
 }  // namespace
