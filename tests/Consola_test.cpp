@@ -66,6 +66,26 @@ void PausaYResto() {
   std::fflush(stdout);
 }
 
+// Un hijo que hace `pausa` solo cuando la prueba ya tecleó `teclas` y vio su
+// eco: lo tecleado espera en el terminal antes de que empiece la pausa.
+Terminal TeclearAntesDeLaPausa(const std::string& teclas, void (*pausa)()) {
+  int aviso[2];
+  if (pipe(aviso) != 0) std::abort();
+  Terminal t = Terminal::Lanzar([&] {
+    close(aviso[1]);
+    char orden;
+    if (read(aviso[0], &orden, 1) != 1) _exit(1);
+    pausa();
+  });
+  close(aviso[0]);
+  t.Teclear(teclas);
+  const bool visto = t.Esperar(teclas);
+  EXPECT_TRUE(visto) << "sin el eco de lo tecleado";
+  if (write(aviso[1], "y", 1) != 1) ADD_FAILURE() << "sin aviso al hijo";
+  close(aviso[1]);
+  return t;
+}
+
 struct CasoPausa {
   const char* nombre;
   std::string teclas;  // lo que se teclea, si algo
@@ -121,19 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Una tecla pulsada antes de que aparezca el aviso ya cuenta: el hijo no
 // empieza la pausa hasta que la prueba ha visto el eco de la tecla.
 TEST(PausaConTeclaAdelantada, TerminaSinOtraTecla) {
-  int aviso[2];
-  ASSERT_EQ(pipe(aviso), 0);
-  Terminal t = Terminal::Lanzar([&] {
-    close(aviso[1]);
-    char orden;
-    if (read(aviso[0], &orden, 1) != 1) _exit(1);
-    PausaEInforme();
-  });
-  close(aviso[0]);
-  t.Teclear("x");
-  ASSERT_TRUE(t.Esperar("x"));
-  ASSERT_EQ(write(aviso[1], "y", 1), 1);
-  close(aviso[1]);
+  Terminal t = TeclearAntesDeLaPausa("x", PausaEInforme);
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado));
   EXPECT_EQ(t.Visto(), "x" + kAviso + "\r\n[igual, resto 0]");
@@ -144,31 +152,13 @@ TEST(PausaConTeclaAdelantada, TerminaSinOtraTecla) {
 TEST(PausaConUnPegadoAdelantado, DejaElRestoParaQuienLeaDespues) {
   std::string pegado;
   for (int k = 1; k <= 70; ++k) pegado += std::to_string(k) + " ";
-  int aviso[2];
-  ASSERT_EQ(pipe(aviso), 0);
-  Terminal t = Terminal::Lanzar([&] {
-    close(aviso[1]);
-    char orden;
-    if (read(aviso[0], &orden, 1) != 1) _exit(1);
-    PausaYResto();
-  });
-  close(aviso[0]);
-  t.Teclear(pegado);
-  ASSERT_TRUE(t.Esperar(pegado));
-  ASSERT_EQ(write(aviso[1], "y", 1), 1);
-  close(aviso[1]);
+  Terminal t = TeclearAntesDeLaPausa(pegado, PausaYResto);
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado));
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 
-  const std::string antes = pegado + kAviso + "\r\n[resto ";
-  ASSERT_EQ(t.Visto().substr(0, antes.size()), antes) << t.Visto();
-  ASSERT_EQ(t.Visto().back(), ']');
-  const std::string resto =
-      t.Visto().substr(antes.size(), t.Visto().size() - antes.size() - 1);
-  EXPECT_FALSE(resto.empty());
-  EXPECT_LT(resto.size(), pegado.size());
-  EXPECT_EQ(pegado.substr(pegado.size() - resto.size()), resto);
+  EXPECT_TRUE(QuedaLaColaDelPegado(t.Visto(), pegado + kAviso + "\r\n[resto ",
+                                   pegado));
 }
 
 // Con la salida en un fichero, la entrada sigue siendo el terminal de quien

@@ -353,15 +353,9 @@ TEST_F(AnteUnTerminal, ElRestoDeUnPegadoQuedaParaLaOrdenSiguiente) {
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_EQ(WEXITSTATUS(estado), 0);
 
-  const std::string antes =
-      eco + ComoEnWindows(Leer(base.string() + ".salida")) + "[lee]\r\n[";
-  ASSERT_EQ(t.Visto().substr(0, antes.size()), antes);
-  ASSERT_EQ(t.Visto().back(), ']');
-  const std::string resto =
-      t.Visto().substr(antes.size(), t.Visto().size() - antes.size() - 1);
-  EXPECT_FALSE(resto.empty());
-  EXPECT_LT(resto.size(), pegado.size());
-  EXPECT_EQ(pegado.substr(pegado.size() - resto.size()), resto);
+  EXPECT_TRUE(QuedaLaColaDelPegado(
+      t.Visto(), eco + ComoEnWindows(Leer(base.string() + ".salida")) + "[lee]\r\n[",
+      pegado));
   unlink(fifo.c_str());
   rmdir(directorio);
 }

@@ -7,21 +7,10 @@
 #define CMATRIZ_PRUEBAS_PRODUCTOEXACTO_H
 
 #include <cstdint>
-#include <cstring>
+
+#include "Extendido.h"
 
 namespace exacto {
-
-inline std::uint32_t Bits(float x) {
-  std::uint32_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-inline float Float(std::uint32_t b) {
-  float x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
 
 constexpr std::uint32_t kSigno = 0x80000000u;
 constexpr std::uint32_t kInfinito = 0x7f800000u;
@@ -170,14 +159,15 @@ inline bool ProductoNoFinito(std::uint32_t x, std::uint32_t y,
 // bits de mantisa (empates al par, sin límite de exponente) y después a
 // float. Un NaN sale como kNan.
 inline float SumaDeProductos(float a, float b, float c, float d) {
-  const std::uint32_t x = Bits(a), y = Bits(b), z = Bits(c), w = Bits(d);
+  const std::uint32_t x = BitsDeFloat(a), y = BitsDeFloat(b),
+                      z = BitsDeFloat(c), w = BitsDeFloat(d);
   std::uint32_t p, q;
   const bool p_no_finito = ProductoNoFinito(x, y, p);
   const bool q_no_finito = ProductoNoFinito(z, w, q);
   if (p_no_finito || q_no_finito) {
-    if (p == kNan || q == kNan) return Float(kNan);
-    if (p_no_finito && q_no_finito) return Float(p == q ? p : kNan);
-    return Float(p_no_finito ? p : q);
+    if (p == kNan || q == kNan) return FloatDeBits(kNan);
+    if (p_no_finito && q_no_finito) return FloatDeBits(p == q ? p : kNan);
+    return FloatDeBits(p_no_finito ? p : q);
   }
   const bool negativo_p = ((x ^ y) & kSigno) != 0;
   const bool negativo_q = ((z ^ w) & kSigno) != 0;
@@ -189,7 +179,7 @@ inline float SumaDeProductos(float a, float b, float c, float d) {
   Descomponer(w, mw, ew);
   const std::uint64_t mp = mx * my, mq = mz * mw;
   if (mp == 0 && mq == 0)  // -0 solo si los dos son -0
-    return Float(negativo_p && negativo_q ? kSigno : 0);
+    return FloatDeBits(negativo_p && negativo_q ? kSigno : 0);
   const Entero ep = Desplazado(mp, ex + ey - kExponenteMinimo);
   const Entero eq = Desplazado(mq, ez + ew - kExponenteMinimo);
   Entero n;
@@ -199,13 +189,14 @@ inline float SumaDeProductos(float a, float b, float c, float d) {
     negativo = negativo_p;
   } else {
     const int orden = Comparar(ep, eq);
-    if (orden == 0) return Float(0);  // x - x = +0
+    if (orden == 0) return FloatDeBits(0);  // x - x = +0
     n = orden > 0 ? Restar(ep, eq) : Restar(eq, ep);
     negativo = orden > 0 ? negativo_p : negativo_q;
   }
   // A 64 bits de mantisa.
   const int largo = Longitud(n);
-  if (largo <= 64) return Float(AFloat(negativo, Tramo(n, 0), kExponenteMinimo));
+  if (largo <= 64)
+    return FloatDeBits(AFloat(negativo, Tramo(n, 0), kExponenteMinimo));
   const int corte = largo - 64;
   std::uint64_t t = Tramo(n, corte);
   const bool mitad = Bit(n, corte - 1), mas = AlgunoDebajo(n, corte - 1);
@@ -216,11 +207,11 @@ inline float SumaDeProductos(float a, float b, float c, float d) {
       ++f;
     }
   }
-  return Float(AFloat(negativo, t, f));
+  return FloatDeBits(AFloat(negativo, t, f));
 }
 
 inline float DiferenciaDeProductos(float a, float b, float c, float d) {
-  return SumaDeProductos(a, b, Float(Bits(c) ^ kSigno), d);
+  return SumaDeProductos(a, b, FloatDeBits(BitsDeFloat(c) ^ kSigno), d);
 }
 
 }  // namespace exacto

@@ -233,3 +233,18 @@ bool MismosAjustes(const termios& a, const termios& b) {
          a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
          a.c_cc[VTIME] == b.c_cc[VTIME] && a.c_cc[VSUSP] == b.c_cc[VSUSP];
 }
+
+::testing::AssertionResult QuedaLaColaDelPegado(const std::string& visto,
+                                                const std::string& antes,
+                                                const std::string& pegado) {
+  if (visto.compare(0, antes.size(), antes) != 0 || visto.size() <= antes.size() ||
+      visto.back() != ']')
+    return ::testing::AssertionFailure() << "la pantalla no es la esperada: " << visto;
+  const std::string resto = visto.substr(antes.size(), visto.size() - antes.size() - 1);
+  if (resto.empty()) return ::testing::AssertionFailure() << "no quedó nada del pegado";
+  if (resto.size() >= pegado.size())
+    return ::testing::AssertionFailure() << "la pausa no tomó nada del pegado";
+  if (pegado.compare(pegado.size() - resto.size(), resto.size(), resto) != 0)
+    return ::testing::AssertionFailure() << "lo que quedó no es la cola del pegado: " << resto;
+  return ::testing::AssertionSuccess();
+}

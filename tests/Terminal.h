@@ -11,6 +11,8 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,5 +80,12 @@ class Terminal {
 
 // Los ajustes que la pausa cambia y debe devolver.
 bool MismosAjustes(const termios& a, const termios& b);
+
+// Si `visto` es `antes`, después lo que quedó sin leer de `pegado` y un "]"
+// al final, y eso que quedó es una cola propia de `pegado`: la pausa tomó el
+// principio y dejó el resto, entero y en orden.
+::testing::AssertionResult QuedaLaColaDelPegado(const std::string& visto,
+                                                const std::string& antes,
+                                                const std::string& pegado);
 
 #endif
