@@ -31,16 +31,24 @@ int Escribir(int descriptor, const char* datos, int cuantos);
 // biblioteca de C++ (la de MinGW y la de 32 bits de Debian) multiplica en la
 // x87 y, con su precisión de 64 bits, redondea dos veces algunos textos:
 // con 53 da los bits de x86-64. Cada conversión con from_chars va dentro de
-// una de estas (definidas en Precision.cpp de cada sistema).
+// una de estas (en x86 de 32 bits, definidas en Precision.cpp de cada
+// sistema; en las demás máquinas, vacías y en línea).
 class PrecisionDoble {
  public:
+#if defined(__i386__) || defined(_M_IX86)
   PrecisionDoble();
   ~PrecisionDoble();
+#else
+  PrecisionDoble() {}
+  ~PrecisionDoble() {}
+#endif
   PrecisionDoble(const PrecisionDoble&) = delete;
   PrecisionDoble& operator=(const PrecisionDoble&) = delete;
 
+#if defined(__i386__) || defined(_M_IX86)
  private:
-  [[maybe_unused]] unsigned anterior_;  // solo en x86 de 32 bits
+  unsigned anterior_;
+#endif
 };
 
 }  // namespace Plataforma

@@ -1,4 +1,5 @@
-// La precisión de la x87 durante una conversión, en Linux (Plataforma.h).
+// La precisión de la x87 durante una conversión, en Linux de x86 de 32 bits
+// (Plataforma.h; en las demás máquinas no hay nada que hacer).
 #include "Plataforma.h"
 
 #if defined(__i386__)
@@ -22,13 +23,6 @@ PrecisionDoble::~PrecisionDoble() {
   fpu_control_t palabra = static_cast<fpu_control_t>(anterior_);
   _FPU_SETCW(palabra);
 }
-
-#else
-
-// En las demás máquinas (x86-64 incluida, con double en SSE2) double no
-// pasa por la x87: no hay nada que cambiar.
-PrecisionDoble::PrecisionDoble() {}
-PrecisionDoble::~PrecisionDoble() {}
 
 #endif
 

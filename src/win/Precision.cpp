@@ -1,4 +1,5 @@
-// La precisión de la x87 durante una conversión, en Windows (Plataforma.h).
+// La precisión de la x87 durante una conversión, en Windows de 32 bits
+// (Plataforma.h; en x64 no hay nada que hacer).
 #include <float.h>
 
 #include "Plataforma.h"
@@ -13,12 +14,6 @@ PrecisionDoble::PrecisionDoble() : anterior_(_controlfp(0, 0)) {
 }
 
 PrecisionDoble::~PrecisionDoble() { _controlfp(anterior_, _MCW_PC); }
-
-#else
-
-// En x64 el control de precisión no existe: double va en SSE2.
-PrecisionDoble::PrecisionDoble() {}
-PrecisionDoble::~PrecisionDoble() {}
 
 #endif
 
