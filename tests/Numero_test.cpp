@@ -859,10 +859,13 @@ TEST(EscrituraDiferencial, CoincideConSnprintfEnNumerosCortos) {
 
 // Los 2^32 patrones de bits frente al %.6g de la biblioteca de C, repartidos
 // entre los núcleos, cada hilo con su tramo. Tarda minutos: solo se ejecuta
-// con CMATRIZ_TODOS_LOS_FLOAT=1. De un NaN se comprueba solo que su texto es
-// el de un NaN: el programa escribe todos como x86, no como la biblioteca.
+// con CMATRIZ_TODOS_LOS_FLOAT=1, o con CMATRIZ_TODOS_LOS_FLOAT=K/N para el
+// tramo K (desde 0) de N, y así repartirlo entre procesos. Un NaN no se
+// compara con la biblioteca: el programa los escribe todos como x86, -nan.
 // Las comprobaciones de GoogleTest quedan en el hilo principal: en Windows
-// GoogleTest se compila sin hilos.
+// GoogleTest se compila sin hilos. Allí, además, un solo hilo: el snprintf
+// de MinGW-w64 se serializa, y bajo Wine con 8 hilos cada llamada costaba
+// 74 veces más que con uno; el reparto es entre procesos.
 struct TramoDeFloats {
   std::uint64_t desde = 0, hasta = 0;  // [desde, hasta)
   std::uint64_t distintos = 0;
@@ -883,8 +886,8 @@ void CompararTramo(TramoDeFloats& tramo) {
     bool bien;
     char esperado[32];
     if (std::isnan(valor)) {
-      std::strcpy(esperado, "nan o -nan");
-      bien = obtenido == "nan" || obtenido == "-nan";
+      std::strcpy(esperado, "-nan");
+      bien = obtenido == esperado;
     } else {
       std::snprintf(esperado, sizeof esperado, "%.6g", static_cast<double>(valor));
       bien = obtenido == esperado;
@@ -900,15 +903,25 @@ void CompararTramo(TramoDeFloats& tramo) {
 
 TEST(EscrituraDiferencial, CoincideConSnprintfEnTodosLosFloat) {
   const char* pedido = std::getenv("CMATRIZ_TODOS_LOS_FLOAT");
-  if (pedido == nullptr || std::string(pedido) != "1")
-    GTEST_SKIP() << "los 2^32 float solo con CMATRIZ_TODOS_LOS_FLOAT=1";
+  unsigned parte = 0, partes = 1;
+  if (pedido == nullptr ||
+      (std::string(pedido) != "1" &&
+       (std::sscanf(pedido, "%u/%u", &parte, &partes) != 2 || partes == 0 ||
+        parte >= partes)))
+    GTEST_SKIP() << "los 2^32 float solo con CMATRIZ_TODOS_LOS_FLOAT=1 (o K/N)";
+#if defined(_WIN32)
+  const unsigned hilos = 1;
+#else
   const unsigned hilos = std::max(1u, std::thread::hardware_concurrency());
+#endif
   constexpr std::uint64_t kTodos = std::uint64_t{1} << 32;
+  const std::uint64_t desde = kTodos * parte / partes,
+                      hasta = kTodos * (parte + 1) / partes;
   std::vector<TramoDeFloats> tramos;
   for (unsigned i = 0; i < hilos; ++i) {
     TramoDeFloats tramo;
-    tramo.desde = kTodos * i / hilos;
-    tramo.hasta = kTodos * (i + 1) / hilos;
+    tramo.desde = desde + (hasta - desde) * i / hilos;
+    tramo.hasta = desde + (hasta - desde) * (i + 1) / hilos;
     tramos.push_back(std::move(tramo));
   }
   std::vector<std::thread> trabajo;
@@ -925,10 +938,15 @@ TEST(EscrituraDiferencial, CoincideConSnprintfEnTodosLosFloat) {
     for (const std::string& linea : tramo.primeros)
       if (++mostrados <= 10) ADD_FAILURE() << linea;
   }
-  EXPECT_EQ(distintos, 0u) << "de 2^32, en " << hilos << " hilos";
+  EXPECT_EQ(distintos, 0u) << "de " << (hasta - desde) << ", en " << hilos
+                           << " hilos";
   // El texto de CComplejo::Visualizar cuenta con partes de 12 caracteres a
   // lo sumo, como "-1.17549e-38".
-  EXPECT_EQ(largoMaximo, 12);
+  if (partes == 1) {
+    EXPECT_EQ(largoMaximo, 12);
+  } else {
+    EXPECT_LE(largoMaximo, 12);
+  }
 }
 
 }  // namespace
