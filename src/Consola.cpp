@@ -141,8 +141,9 @@ void Escribir(char caracter) {
 void NuevaLinea() {
   if (!std::cout.good()) return;
   std::streambuf* const salida = std::cout.rdbuf();
-  if (std::char_traits<char>::eq_int_type(salida->sputc('\n'), std::char_traits<char>::eof()) || salida->pubsync() != 0)
-    std::cout.setstate(std::ios_base::badbit);
+  const bool escrito = !std::char_traits<char>::eq_int_type(
+      salida->sputc('\n'), std::char_traits<char>::eof());
+  if (!escrito || salida->pubsync() != 0) std::cout.setstate(std::ios_base::badbit);
 }
 
 bool SalidaCorrecta() { return std::cout.flush().good(); }
