@@ -13,10 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# float y double en SSE2: la x87 guardaría sumas y productos en registros de
-# 80 bits y el redondeo a float dependería de dónde los dejara el compilador.
-# long double sigue en la x87, con sus 64 bits de mantisa.
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# float y double del programa van en SSE2, como en todo x86 de 32 bits
+# (CMakeLists.txt); long double sigue en la x87, con sus 64 bits de mantisa.
 # Un solo .exe, sin DLL al lado; sin la hora del enlace en la cabecera PE,
 # para que dos compilaciones del mismo código den los mismos bytes.
 set(CMAKE_EXE_LINKER_FLAGS_INIT

@@ -34,7 +34,8 @@ int Trozo(int cuantos) {
   return static_cast<int>(n < static_cast<std::uint64_t>(cuantos) ? n : cuantos);
 }
 
-// Una de cada cuatro llamadas, interrumpida: EINTR o, si `otro` no es 0, ese.
+// Una de cada ocho llamadas, interrumpida con EINTR, y si `otro` no es 0,
+// otra de cada ocho con ese error.
 bool Interrumpir(int otro) {
   if (estado == 0) return false;
   const std::uint64_t r = Siguiente() % 8;

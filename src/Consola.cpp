@@ -139,11 +139,9 @@ void Escribir(char caracter) {
 }
 
 void NuevaLinea() {
-  if (!std::cout.good()) return;
-  std::streambuf* const salida = std::cout.rdbuf();
-  const bool escrito = !std::char_traits<char>::eq_int_type(
-      salida->sputc('\n'), std::char_traits<char>::eof());
-  if (!escrito || salida->pubsync() != 0) std::cout.setstate(std::ios_base::badbit);
+  Escribir('\n');
+  if (std::cout.good() && std::cout.rdbuf()->pubsync() != 0)
+    std::cout.setstate(std::ios_base::badbit);
 }
 
 bool SalidaCorrecta() { return std::cout.flush().good(); }

@@ -2,18 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
-
-namespace {
-
-std::uint64_t BitsDeDouble(double x) {
-  std::uint64_t b;
-  std::memcpy(&b, &x, sizeof b);
-  return b;
-}
-
-}  // namespace
 
 float SumaCorregida(double p, double q, double s) {
   // El error de s, exacto: p + q = s + e. El TwoSum de Knuth y Møller, sin

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <cstring>
 
-// Los bits de un float por memcpy del entero entero: lo mismo en máquinas
-// de cualquier orden de bytes, y sin pasar por registros de coma flotante.
+// Los bits de un float o un double por memcpy del entero entero: lo mismo
+// en máquinas de cualquier orden de bytes, y sin pasar por registros de coma
+// flotante.
 inline std::uint32_t BitsDeFloat(float x) {
   std::uint32_t b;
   std::memcpy(&b, &x, sizeof b);
@@ -20,6 +21,12 @@ inline float FloatDeBits(std::uint32_t b) {
   float x;
   std::memcpy(&x, &b, sizeof x);
   return x;
+}
+
+inline std::uint64_t BitsDeDouble(double x) {
+  std::uint64_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
 }
 
 // Cada suma y cada producto de double deben redondearse a double donde el
@@ -44,9 +51,8 @@ float SumaCorregida(double p, double q, double s);
 // por SumaCorregida o por la conversión, como IEEE los da.
 inline float SumaDeDosProductos(double p, double q) {
   const double s = p + q;
-  std::uint64_t bits;
-  std::memcpy(&bits, &s, sizeof bits);
-  if ((bits & ((std::uint64_t{1} << 28) - 1)) == 0) return SumaCorregida(p, q, s);
+  if ((BitsDeDouble(s) & ((std::uint64_t{1} << 28) - 1)) == 0)
+    return SumaCorregida(p, q, s);
   return static_cast<float>(s);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Natural.h"
 #include "Proceso.h"
 #include "Terminal.h"
 
@@ -448,27 +449,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEnorme{"LineasVaciasDelante", "", '\n', "-3", "-3"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-// Las cifras de 5^n, multiplicando por 5 una cadena de cifras.
-std::string CifrasDeCincoALa(int n) {
-  std::string cifras = "1";
-  while (n-- > 0) {
-    int acarreo = 0;
-    for (auto c = cifras.rbegin(); c != cifras.rend(); ++c) {
-      const int d = (*c - '0') * 5 + acarreo;
-      *c = static_cast<char>('0' + d % 10);
-      acarreo = d / 10;
-    }
-    if (acarreo != 0) cifras.insert(cifras.begin(), static_cast<char>('0' + acarreo));
-  }
-  return cifras;
-}
-
 // 2^-1075 = 5^1075 × 10^-1075, la mitad del menor subnormal, con sus 752
 // cifras: 2.4703282292062327208828…e-324. Exacta, va al par, cero, y la
 // lectura falla; con una cifra no nula tras el relleno, que el programa ya
 // no guarda, es el menor subnormal y la lectura vale (0 en float).
 const std::string kMitadDelMenorSubnormal =
-    "2." + CifrasDeCincoALa(1075).substr(1);
+    "2." + Natural(1).PorCincoALa(1075).Texto().substr(1);
 
 INSTANTIATE_TEST_SUITE_P(
     BordeDeCero, NumeroEnorme,
