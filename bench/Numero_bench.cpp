@@ -1,6 +1,7 @@
-// Lectura y escritura de números: el lector del diálogo frente a from_chars
-// sobre el mismo texto en memoria y frente a istream >> float; la forma de
-// texto frente a snprintf("%g").
+// Lectura y escritura de números: el lector del diálogo, por la consola del
+// programa sobre un texto en memoria, frente a from_chars sobre el mismo
+// texto y frente a istream >> float; la forma de texto frente a
+// snprintf("%g").
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Captura.h"
 #include "Numero.h"
 
 namespace {
@@ -38,10 +40,10 @@ const std::string& Texto() {
 
 void LeerNumeroDeFlujo(benchmark::State& estado) {
   for (auto _ : estado) {
-    std::istringstream in(Texto());
+    ConsolaDePrueba consola(Texto());
     float v = 0;
     for (int i = 0; i < kNumeros; ++i) {
-      LeerNumero(in, v);
+      LeerNumero(consola.Flujos(), v);
       benchmark::DoNotOptimize(v);
     }
   }

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "Consola.h"
@@ -55,8 +54,6 @@ struct Resultado {
 Resultado Dialogo(const std::string& entrada, std::uint64_t reparto, bool error) {
   Fuzz::Preparar(entrada, reparto, error);
   const int estado = DialogoCompleto();
-  std::cin.clear();
-  std::cout.clear();
   return {estado, Fuzz::Salida(), Fuzz::Errores()};
 }
 

@@ -3,13 +3,12 @@
 // convierte solo sus primeras cifras y la pegajosa, y esto lo comprueba. Se
 // comparan los double, antes de redondearlos a float: en float todos los
 // subnormales de double son cero y no se vería un redondeo equivocado. Los
-// bytes llegan por la consola de verdad (Consola::Flujos en std::cin), a
+// bytes llegan por la consola de verdad (Consola::Flujos), a
 // trozos y con EINTR y EAGAIN de por medio.
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 #include "Consola.h"
@@ -28,8 +27,8 @@ bool EsBlanco(char c) {
 }
 
 // Lo consumido: lo entregado menos lo que aún espera en el búfer.
-std::size_t Posicion(std::istream& in) {
-  return Fuzz::Entregados() - static_cast<std::size_t>(in.rdbuf()->in_avail());
+std::size_t Posicion(const Consola::Flujos& in) {
+  return Fuzz::Entregados() - in.EnEspera();
 }
 
 template <class T>
@@ -47,9 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
                                       std::size_t tamano) {
   const std::string texto(reinterpret_cast<const char*>(datos), tamano);
   Fuzz::Preparar(texto, Fuzz::Huella(texto), false);
-  const Consola::Flujos flujos;
-  std::istream& in = std::cin;
-  in.clear();
+  Consola::Flujos in;
   for (;;) {
     std::size_t inicio = Posicion(in);
     while (inicio < tamano && EsBlanco(texto[inicio])) ++inicio;

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 
 #include "Consola.h"
 #include "Plataforma.h"
@@ -113,8 +112,9 @@ int Escribir(int descriptor, const char* datos, int cuantos) {
 
 // La pausa no espera, sea cual sea la entrada del proceso.
 void Pausa() {
-  std::cout.flush();
-  std::cout << "Presione una tecla para continuar . . . " << std::endl;
+  SalidaCorrecta();
+  Escribir("Presione una tecla para continuar . . . ");
+  NuevaLinea();
 }
 
 }  // namespace Consola

@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdlib>
-#include <iostream>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -26,6 +26,13 @@ void EscribirCabecera(int i, int j) {
   *p++ = ')';
   *p++ = ' ';
   Consola::Escribir(texto, static_cast<std::size_t>(p - texto));
+}
+
+// El aviso de unas dimensiones que no sirven: en una línea nueva, sin fin de
+// línea tras él.
+void Aviso(const char* texto) {
+  Consola::NuevaLinea();
+  Consola::Escribir(texto, std::strlen(texto));
 }
 
 // Un arreglo de n elementos. Un fallo de memoria no tiene arreglo aquí: se
@@ -72,8 +79,7 @@ CMatriz& CMatriz::operator=(CMatriz const& otra) {
       for (int j = 0; j < columnas; ++j)
         elementos[i][j] = otra.elementos[i][j];
   } else {
-    std::cout << std::endl
-              << "No se pueden igualar matrices de dimensiones distintas";
+    Aviso("No se pueden igualar matrices de dimensiones distintas");
   }
   return *this;
 }
@@ -97,7 +103,7 @@ CMatriz CMatriz::ElementoAElemento(CMatriz& otra, OperacionComplejo operacion,
         resultado.elementos[i][j] =
             (elementos[i][j].*operacion)(otra.elementos[i][j]);
   } else {
-    std::cout << std::endl << aviso;
+    Aviso(aviso);
   }
   return resultado;
 }
@@ -117,7 +123,7 @@ CMatriz CMatriz::operator*(CMatriz& otra) {
       }
     }
   } else {
-    std::cout << std::endl << "No se pueden multiplicar las matrices";
+    Aviso("No se pueden multiplicar las matrices");
   }
   return resultado;
 }

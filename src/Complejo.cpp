@@ -1,7 +1,5 @@
 #include "Complejo.h"
 
-#include <iostream>
-
 #include "Consola.h"
 #include "Extendido.h"
 #include "Numero.h"
@@ -70,8 +68,8 @@ void CComplejo::Visualizar() {
 void CComplejo::IntroducirValores() {
   Consola::NuevaLinea();
   Consola::Escribir("Introduzca la parte real: ");
-  LeerNumero(std::cin, real);
+  LeerNumero(Consola::Estandar(), real);
   Consola::NuevaLinea();
   Consola::Escribir("Introduzca la parte imaginaria: ");
-  LeerNumero(std::cin, imag);
+  LeerNumero(Consola::Estandar(), imag);
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iostream>
+#include <cstdlib>
 
 #include "Plataforma.h"
 
@@ -11,11 +11,13 @@ namespace Consola {
 
 namespace {
 
-// Escribe todo: una escritura interrumpida por una señal se repite, y tras
-// una escritura corta se sigue con lo que falta.
-bool EscribirTodo(int descriptor, const char* datos, std::size_t cuantos) {
+// Escribe todo con `escribir` (una escritura cualquiera, como
+// Plataforma::Escribir): una escritura interrumpida por una señal se repite,
+// y tras una escritura corta se sigue con lo que falta.
+template <class Escritura>
+bool EscribirTodo(Escritura escribir, const char* datos, std::size_t cuantos) {
   while (cuantos > 0) {
-    const int n = Plataforma::Escribir(descriptor, datos, static_cast<int>(cuantos));
+    const int n = escribir(datos, static_cast<int>(cuantos));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     datos += n;
@@ -45,106 +47,118 @@ const char* NombreDeError(int error) {
 
 }  // namespace
 
-Flujos::Flujos()
-    : anteriorEntrada_(std::cin.rdbuf(this)),
-      anteriorSalida_(std::cout.rdbuf(this)) {
-  setp(salida_, salida_ + sizeof salida_);
-  Plataforma::PrepararSalida();
+// Los extremos de siempre: la entrada y la salida estándar del sistema.
+int Extremos::Leer(char* destino, int cuantos) {
+  return Plataforma::LeerEntrada(destino, cuantos);
+}
+bool Extremos::EsperarEntrada() { return Plataforma::EsperarEntrada(); }
+int Extremos::Escribir(const char* datos, int cuantos) {
+  return Plataforma::Escribir(1, datos, cuantos);
+}
+
+namespace {
+
+Extremos delSistema;
+// Los Flujos vivos más recientes. Es el único dato global del programa, y
+// hace lo que harían std::cin y std::cout: llevar a cada Visualizar y a cada
+// IntroducirValores hasta la consola.
+Flujos* estandar = nullptr;
+
+}  // namespace
+
+Flujos::Flujos() : Flujos(delSistema) { Plataforma::PrepararSalida(); }
+
+Flujos::Flujos(Extremos& extremos)
+    : extremos_(extremos),
+      anteriores_(estandar),
+      siguiente_(entrada_),
+      final_(entrada_),
+      pendiente_(salida_) {
+  estandar = this;
 }
 
 Flujos::~Flujos() {
   Vaciar();
-  std::cout.rdbuf(anteriorSalida_);
-  std::cin.rdbuf(anteriorEntrada_);
+  estandar = anteriores_;
 }
 
-Flujos::int_type Flujos::underflow() {
+Flujos& Estandar() {
+  if (estandar == nullptr) std::abort();
+  return *estandar;
+}
+
+int Flujos::Rellenar() {
   // Un terminal, a diferencia de un fichero, responde a una lectura tras el
   // fin esperando otra línea: una vez visto el fin no se vuelve a leer. Sin
   // salida nadie ve las preguntas: tampoco se espera su respuesta.
-  if (terminada_ || perdida_) return traits_type::eof();
+  if (terminada_ || perdida_) return kFin;
   for (;;) {
     // En un terminal cada lectura trae una línea; de un tubo o un fichero,
     // lo que haya, sin esperar a llenar el búfer.
-    const int n = Plataforma::LeerEntrada(bufer_, static_cast<int>(sizeof bufer_));
+    const int n = extremos_.Leer(entrada_, static_cast<int>(sizeof entrada_));
     if (n > 0) {
-      setg(bufer_, bufer_, bufer_ + n);
-      return traits_type::to_int_type(bufer_[0]);
+      siguiente_ = entrada_;
+      final_ = entrada_ + n;
+      return static_cast<unsigned char>(entrada_[0]);
     }
     // Sin entrada estándar (un descriptor 0 cerrado), como con una vacía.
     if (n == 0 || errno == EBADF) break;
     if (errno == EINTR) continue;
     // Una entrada sin espera (O_NONBLOCK, como la dejan algunos procesos
     // padre) que aún no tiene datos: se espera a que los tenga.
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && Plataforma::EsperarEntrada())
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && extremos_.EsperarEntrada())
       continue;
     // Un error no es el fin de la entrada: se recuerda para decirlo.
     errorDeLectura_ = errno != 0 ? errno : EIO;
     break;
   }
   terminada_ = true;
-  return traits_type::eof();
+  siguiente_ = final_ = entrada_;
+  return kFin;
 }
 
-// El texto se junta en salida_ y cada vaciado (std::endl, std::flush, la
-// lectura siguiente) lo escribe en el descriptor de una vez. Perdida la
-// salida, lo que siga se descarta.
+// El texto se junta en salida_ y cada vaciado (el fin de línea, la lectura
+// siguiente) lo escribe de una vez. Perdida la salida, lo que siga se
+// descarta.
 bool Flujos::Vaciar() {
-  const std::size_t cuantos = static_cast<std::size_t>(pptr() - pbase());
-  setp(salida_, salida_ + sizeof salida_);
-  if (!perdida_ && !EscribirTodo(1, salida_, cuantos)) perdida_ = true;
+  const std::size_t cuantos = static_cast<std::size_t>(pendiente_ - salida_);
+  pendiente_ = salida_;
+  const auto escribir = [this](const char* datos, int n) {
+    return extremos_.Escribir(datos, n);
+  };
+  if (!perdida_ && !EscribirTodo(escribir, salida_, cuantos)) perdida_ = true;
   return !perdida_;
-}
-
-Flujos::int_type Flujos::overflow(int_type c) {
-  if (!Vaciar()) return traits_type::eof();
-  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-  *pptr() = traits_type::to_char_type(c);
-  pbump(1);
-  return c;
 }
 
 // El texto se copia al búfer: de una vez si cabe, que es lo corriente; si
 // no, por tramos, vaciándolo cada vez que se llena.
-std::streamsize Flujos::xsputn(const char* datos, std::streamsize n) {
-  if (n <= epptr() - pptr()) {
-    std::memcpy(pptr(), datos, static_cast<std::size_t>(n));
-    pbump(static_cast<int>(n));
-    return n;
+void Flujos::Escribir(const char* datos, std::size_t cuantos) {
+  for (;;) {
+    const std::size_t libres =
+        static_cast<std::size_t>(salida_ + sizeof salida_ - pendiente_);
+    const std::size_t tramo = std::min(libres, cuantos);
+    std::memcpy(pendiente_, datos, tramo);
+    pendiente_ += tramo;
+    if (tramo == cuantos) return;
+    datos += tramo;
+    cuantos -= tramo;
+    Vaciar();
   }
-  std::streamsize copiados = 0;
-  while (copiados < n) {
-    if (pptr() == epptr() && !Vaciar()) break;
-    const std::streamsize tramo = std::min<std::streamsize>(epptr() - pptr(), n - copiados);
-    std::memcpy(pptr(), datos + copiados, static_cast<std::size_t>(tramo));
-    pbump(static_cast<int>(tramo));
-    copiados += tramo;
-  }
-  return copiados;
 }
-
-int Flujos::sync() { return Vaciar() ? 0 : -1; }
 
 void Escribir(const char* texto, std::size_t cuantos) {
-  if (!std::cout.good()) return;
-  const std::streamsize n = static_cast<std::streamsize>(cuantos);
-  if (std::cout.rdbuf()->sputn(texto, n) != n) std::cout.setstate(std::ios_base::badbit);
+  Estandar().Escribir(texto, cuantos);
 }
 
-void Escribir(char caracter) {
-  if (!std::cout.good()) return;
-  if (std::char_traits<char>::eq_int_type(std::cout.rdbuf()->sputc(caracter),
-                                          std::char_traits<char>::eof()))
-    std::cout.setstate(std::ios_base::badbit);
-}
+void Escribir(char caracter) { Estandar().Escribir(caracter); }
 
 void NuevaLinea() {
-  Escribir('\n');
-  if (std::cout.good() && std::cout.rdbuf()->pubsync() != 0)
-    std::cout.setstate(std::ios_base::badbit);
+  Flujos& flujos = Estandar();
+  flujos.Escribir('\n');
+  flujos.Vaciar();
 }
 
-bool SalidaCorrecta() { return std::cout.flush().good(); }
+bool SalidaCorrecta() { return Estandar().Vaciar(); }
 
 std::string AvisoDeLectura(int error) {
   std::string aviso = "cmatriz: no se pudo leer la entrada: ";
@@ -160,7 +174,10 @@ int Terminar(const Flujos& flujos) {
   if (const int error = flujos.ErrorDeLectura()) {
     SalidaCorrecta();
     const std::string aviso = AvisoDeLectura(error);
-    EscribirTodo(2, aviso.data(), aviso.size());
+    const auto errores = [](const char* datos, int n) {
+      return Plataforma::Escribir(2, datos, n);
+    };
+    EscribirTodo(errores, aviso.data(), aviso.size());
     return 1;
   }
   Pausa();

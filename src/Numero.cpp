@@ -3,12 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <istream>
-#include <ostream>
-#include <streambuf>
-#include <string>
 #include <system_error>
 
+#include "Consola.h"
 #include "Plataforma.h"
 
 namespace {
@@ -33,7 +30,7 @@ constexpr std::int64_t kTopeDelExponenteEscrito = 100000000000000000;  // 10^17
 // convierte es corto y su exponente cabe en cualquier conversor.
 constexpr std::int64_t kTopeDelExponente = 100000;
 
-constexpr int kFin = std::char_traits<char>::eof();
+constexpr int kFin = Consola::Flujos::kFin;
 
 bool EsBlanco(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -42,17 +39,18 @@ bool EsBlanco(int c) {
 
 bool EsCifra(int c) { return c >= '0' && c <= '9'; }
 
-// Recorre los caracteres de un streambuf uno a uno, por su interfaz
-// pública. El actual se recuerda: pedirlo otra vez al streambuf tras el fin
-// sería leer otra vez, y un terminal esperaría una línea más.
+// Recorre los caracteres de la entrada uno a uno. El actual se recuerda:
+// pedirlo otra vez tras el fin sería leer otra vez, y un terminal esperaría
+// una línea más.
 class CursorDeFlujo {
  public:
-  explicit CursorDeFlujo(std::streambuf* buf) : buf_(buf), actual_(buf->sgetc()) {}
+  explicit CursorDeFlujo(Consola::Flujos& flujos)
+      : flujos_(flujos), actual_(flujos.Actual()) {}
   int Actual() const { return actual_; }
-  int Siguiente() { return actual_ = buf_->snextc(); }
+  int Siguiente() { return actual_ = flujos_.Siguiente(); }
 
  private:
-  std::streambuf* buf_;
+  Consola::Flujos& flujos_;
   int actual_;
 };
 
@@ -170,47 +168,40 @@ bool Recoger(CursorDeFlujo& cursor, Mantisa& m, std::int64_t& exponente) {
   return completo;
 }
 
-bool Fallo(std::istream& entrada) {
-  entrada.setstate(std::ios_base::failbit);
+bool Fallo(Consola::Flujos& entrada) {
+  entrada.Fallar();
   return false;
 }
 
 }  // namespace
 
-bool LeerNumero(std::istream& entrada, float& valor) {
+bool LeerNumero(Consola::Flujos& entrada, float& valor) {
   double d = 0.0;
   if (!LeerDouble(entrada, d)) return false;
   valor = static_cast<float>(d);
   return true;
 }
 
-bool LeerDouble(std::istream& entrada, double& valor) {
-  if (!entrada.good()) return false;
-  if (std::ostream* atada = entrada.tie()) {
-    atada->flush();
-    // Sin salida nadie ve las preguntas: esperar respuestas sería colgarse.
-    if (!atada->good()) return Fallo(entrada);
-  }
-  std::streambuf* buf = entrada.rdbuf();
-  if (buf == nullptr) {
-    entrada.setstate(std::ios_base::badbit);
-    return false;
-  }
+bool LeerDouble(Consola::Flujos& entrada, double& valor) {
+  if (!entrada.Buena()) return false;
+  // La pregunta sale antes de esperar la respuesta. Sin salida nadie ve las
+  // preguntas: esperar respuestas sería colgarse.
+  if (!entrada.Vaciar()) return Fallo(entrada);
 
-  int c = buf->sgetc();
-  while (c != kFin && EsBlanco(c)) c = buf->snextc();
+  int c = entrada.Actual();
+  while (c != kFin && EsBlanco(c)) c = entrada.Siguiente();
   if (c == kFin) {
-    entrada.setstate(std::ios_base::eofbit | std::ios_base::failbit);
-    return false;
+    entrada.MarcarFinal();
+    return Fallo(entrada);
   }
 
   // Carácter a carácter y en memoria fija, sea cual sea su longitud.
   const bool negativo = (c == '-');
   Mantisa m;
-  CursorDeFlujo flujo(buf);
+  CursorDeFlujo flujo(entrada);
   std::int64_t exponente = 0;
   const bool completo = Recoger(flujo, m, exponente);
-  if (flujo.Actual() == kFin) entrada.setstate(std::ios_base::eofbit);
+  if (flujo.Actual() == kFin) entrada.MarcarFinal();
   if (!completo || !m.Convertir(negativo, exponente, valor))
     return Fallo(entrada);
   return true;

@@ -2,19 +2,21 @@
 #ifndef CMATRIZ_NUMERO_H
 #define CMATRIZ_NUMERO_H
 
-#include <iosfwd>
+namespace Consola {
+class Flujos;
+}
 
-// Lee un número de `entrada` con las reglas del diálogo: si el flujo ya
-// falló o llegó a su fin, no hace nada; si no, vacía la salida atada, salta
+// Lee un número de `entrada` con las reglas del diálogo: si la entrada ya
+// falló o llegó a su fin, no hace nada; si no, vacía la salida, salta
 // los blancos y recoge el número carácter a carácter, dejando sin leer el
 // primero que no le pertenece. Guarda en `valor` y devuelve true solo si el
 // texto recogido es un número decimal completo dentro del rango de double;
-// si no, deja `valor` como estaba y el flujo fallido.
-bool LeerNumero(std::istream& entrada, float& valor);
+// si no, deja `valor` como estaba y la entrada fallida.
+bool LeerNumero(Consola::Flujos& entrada, float& valor);
 
 // Lo mismo, sin el último paso: deja en `valor` el double, antes de
 // redondearlo a float.
-bool LeerDouble(std::istream& entrada, double& valor);
+bool LeerDouble(Consola::Flujos& entrada, double& valor);
 
 // Escribe `valor` en `destino`, donde caben kLargoNumero caracteres, como el
 // formato %g de precisión 6 en la convención "C", sea cual sea la

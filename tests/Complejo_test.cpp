@@ -56,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
          << Texto(obtenido) << " difiere del esperado en " << diferencia;
 }
 
+// La configuración regional global de C++ no llega a la forma de texto.
 TEST(ConfiguracionRegional, NoCambiaLaFormaDeTexto) {
-  const std::locale original = std::cout.getloc();
-  std::cout.imbue(ConComaDecimal());
+  const std::locale original = std::locale::global(ConComaDecimal());
   const std::string texto = Texto(CComplejo(1234.5f, -0.25f));
-  std::cout.imbue(original);
+  std::locale::global(original);
   EXPECT_EQ(texto, "1234.5-0.25i");
 }
 

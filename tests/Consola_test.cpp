@@ -17,14 +17,21 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 
+#include "Captura.h"
 #include "Terminal.h"
 
 namespace {
 
 const std::string kAviso = "Presione una tecla para continuar . . . ";
+
+// La pausa del programa, con la consola del programa: la entrada y la
+// salida estándar del proceso.
+void PausaDelPrograma() {
+  Consola::Flujos flujos;
+  Consola::Pausa();
+}
 
 // Lo que quedó en la entrada del terminal para quien la lea después, sin
 // esperar a que llegue más.
@@ -51,7 +58,7 @@ std::string LoQueQueda() {
 void PausaEInforme() {
   termios antes, despues;
   tcgetattr(0, &antes);
-  Consola::Pausa();
+  PausaDelPrograma();
   tcgetattr(0, &despues);
   std::printf("[%s, resto %d]",
               MismosAjustes(antes, despues) ? "igual" : "cambiado",
@@ -61,7 +68,7 @@ void PausaEInforme() {
 
 // Hace la pausa y después escribe lo que quedó sin leer.
 void PausaYResto() {
-  Consola::Pausa();
+  PausaDelPrograma();
   std::printf("[resto %s]", LoQueQueda().c_str());
   std::fflush(stdout);
 }
@@ -169,7 +176,7 @@ TEST(PausaConLaSalidaEnUnFichero, EsperaUnaTecla) {
   ASSERT_GE(fichero, 0);
   Terminal t = Terminal::Lanzar([&] {
     dup2(fichero, 1);
-    Consola::Pausa();
+    PausaDelPrograma();
   });
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
@@ -264,8 +271,7 @@ TEST(PausaCortadaPorUnaSenal, DejaLaTeclaQueYaEsperaba) {
 
 // Sin terminal en la entrada no hay a quién esperar.
 TEST(PausaSinTerminal, EscribeElAvisoYSigue) {
-  std::ostringstream salida;
-  std::streambuf* const original = std::cout.rdbuf(salida.rdbuf());
+  ConsolaDePrueba consola;
   const int entrada = dup(0);
   const int nulo = open("/dev/null", O_RDONLY);
   dup2(nulo, 0);
@@ -273,8 +279,7 @@ TEST(PausaSinTerminal, EscribeElAvisoYSigue) {
   dup2(entrada, 0);
   close(entrada);
   close(nulo);
-  std::cout.rdbuf(original);
-  EXPECT_EQ(salida.str(), kAviso + "\n");
+  EXPECT_EQ(consola.Salida(), kAviso + "\n");
 }
 
 // Lo que escribe `escribir` con Consola::Flujos vivo, en un hijo cuya salida
@@ -330,7 +335,10 @@ INSTANTIATE_TEST_SUITE_P(
     Formas, SalidaPorFlujos,
     ::testing::Values(
         CasoSalida{"DeUnaVez",
-                   [](const std::string& t) { std::cout << t << std::flush; }},
+                   [](const std::string& t) {
+                     Consola::Escribir(t.data(), t.size());
+                     Consola::SalidaCorrecta();
+                   }},
         CasoSalida{"ATrozos",
                    [](const std::string& t) {
                      for (std::size_t p = 0; p < t.size(); p += 1000)

@@ -16,8 +16,6 @@
 #include <limits>
 #include <locale>
 #include <random>
-#include <sstream>
-#include <streambuf>
 #include <string>
 #include <thread>
 #include <utility>
@@ -53,13 +51,6 @@ std::string Texto(float valor) {
   return std::string(texto, FormatoNumero(texto, valor));
 }
 
-std::string RestoDe(std::istream& in) {
-  in.clear();
-  std::string resto;
-  for (int c; (c = in.rdbuf()->sbumpc()) != EOF;) resto += char(c);
-  return resto;
-}
-
 struct CasoLectura {
   std::string entrada;
   bool leido;
@@ -71,55 +62,29 @@ std::ostream& operator<<(std::ostream& os, const CasoLectura& c) {
   return os << '"' << c.entrada.substr(0, 60) << '"';
 }
 
-// Entrega su texto a trozos de `tamano` caracteres, como un terminal lento o
-// un tubo: con trozos de 1 ningún número está nunca entero en su área de
-// lectura; con trozos mayores, los largos pasan de un trozo al siguiente.
-class Trozos : public std::streambuf {
- public:
-  Trozos(std::string texto, std::size_t tamano)
-      : texto_(std::move(texto)), tamano_(tamano) {}
-
- protected:
-  int_type underflow() override {
-    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    if (siguiente_ >= texto_.size()) return traits_type::eof();
-    char* inicio = texto_.data() + siguiente_;
-    siguiente_ = std::min(siguiente_ + tamano_, texto_.size());
-    setg(inicio, inicio, texto_.data() + siguiente_);
-    return traits_type::to_int_type(*inicio);
-  }
-
- private:
-  std::string texto_;
-  std::size_t tamano_;
-  std::size_t siguiente_ = 0;
-};
-
-// Un texto por los tres caminos del lector: entero a la vista (un
-// istringstream), en bloques de 512 caracteres y gota a gota.
+// Un texto por los tres caminos del lector: entero en el búfer, en bloques
+// de 512 caracteres y gota a gota.
 class TresFlujos {
  public:
   explicit TresFlujos(const std::string& texto)
       : entero_(texto), bloques_(texto, 512), gotas_(texto, 1) {}
-  std::array<std::istream*, 3> Todos() { return {&entero_, &enBloques_, &gota_}; }
+  std::array<ConsolaDePrueba*, 3> Todos() { return {&entero_, &bloques_, &gotas_}; }
 
  private:
-  std::istringstream entero_;
-  Trozos bloques_;
-  Trozos gotas_;
-  std::istream enBloques_{&bloques_};
-  std::istream gota_{&gotas_};
+  ConsolaDePrueba entero_;
+  ConsolaDePrueba bloques_;
+  ConsolaDePrueba gotas_;
 };
 
 // Cada caso se lee por los tres caminos de TresFlujos.
 class Lectura : public ::testing::TestWithParam<CasoLectura> {};
 
-void ComprobarLectura(const CasoLectura& caso, std::istream& in) {
+void ComprobarLectura(const CasoLectura& caso, ConsolaDePrueba& consola) {
   float valor = kAntes;
-  EXPECT_EQ(LeerNumero(in, valor), caso.leido);
+  EXPECT_EQ(LeerNumero(consola.Flujos(), valor), caso.leido);
   EXPECT_TRUE(MismoFloat(caso.valor, valor));
-  EXPECT_EQ(in.fail(), !caso.leido);
-  EXPECT_EQ(RestoDe(in), caso.resto);
+  EXPECT_EQ(consola.Flujos().Fallida(), !caso.leido);
+  EXPECT_EQ(consola.Resto(), caso.resto);
 }
 
 TEST_P(Lectura, GuardaElValorYDejaSinLeerLoQueNoEsDelNumero) {
@@ -242,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLectura{std::string(20000, ' ') + "2.5", true, 2.5f, ""}));
 
 TEST(LecturaSeguida, CadaLecturaTomaSuNumero) {
-  std::istringstream in("1.2.3\n\n   -4e1 5");
+  ConsolaDePrueba consola("1.2.3\n\n   -4e1 5");
+  Consola::Flujos& in = consola.Flujos();
   float a = 0, b = 0, c = 0, d = 0;
   EXPECT_TRUE(LeerNumero(in, a));
   EXPECT_TRUE(LeerNumero(in, b));
@@ -255,7 +221,8 @@ TEST(LecturaSeguida, CadaLecturaTomaSuNumero) {
 }
 
 TEST(LecturaSeguida, TrasUnFalloNingunaLecturaConsumeNada) {
-  std::istringstream in("3x 4 5");
+  ConsolaDePrueba consola("3x 4 5");
+  Consola::Flujos& in = consola.Flujos();
   float a = kAntes, b = kAntes, c = kAntes;
   EXPECT_TRUE(LeerNumero(in, a));
   EXPECT_FALSE(LeerNumero(in, b));
@@ -263,47 +230,49 @@ TEST(LecturaSeguida, TrasUnFalloNingunaLecturaConsumeNada) {
   EXPECT_TRUE(MismoFloat(3.0f, a));
   EXPECT_TRUE(MismoFloat(kAntes, b));
   EXPECT_TRUE(MismoFloat(kAntes, c));
-  EXPECT_EQ(RestoDe(in), "x 4 5");
+  EXPECT_EQ(consola.Resto(), "x 4 5");
 }
 
 TEST(LecturaSeguida, ElFinTrasUnNumeroLoGuardaYCierraLasDemas) {
-  std::istringstream in("7");
+  ConsolaDePrueba consola("7");
+  Consola::Flujos& in = consola.Flujos();
   float a = kAntes, b = kAntes;
   EXPECT_TRUE(LeerNumero(in, a));
-  EXPECT_TRUE(in.eof());
+  EXPECT_TRUE(in.AlFinal());
   EXPECT_FALSE(LeerNumero(in, b));
   EXPECT_TRUE(MismoFloat(7.0f, a));
   EXPECT_TRUE(MismoFloat(kAntes, b));
 }
 
 TEST(LecturaSeguida, SoloBlancosHastaElFinEsUnFallo) {
-  std::istringstream in(" \n\t\n");
+  ConsolaDePrueba consola(" \n\t\n");
+  Consola::Flujos& in = consola.Flujos();
   float a = kAntes;
   EXPECT_FALSE(LeerNumero(in, a));
-  EXPECT_TRUE(in.eof());
+  EXPECT_TRUE(in.AlFinal());
   EXPECT_TRUE(MismoFloat(kAntes, a));
 }
 
 // Como un terminal: cada lectura trae un tramo, uno vacío es el fin (Ctrl-D)
 // y, tras el fin, una lectura más esperaría otro tramo.
-class TerminalDeTramos : public std::streambuf {
+class TerminalDeTramos : private Consola::Extremos {
  public:
   explicit TerminalDeTramos(std::vector<std::string> tramos)
       : tramos_(std::move(tramos)) {}
   std::size_t Pedidos() const { return siguiente_; }
-
- protected:
-  int_type underflow() override {
-    if (siguiente_ >= tramos_.size()) return traits_type::eof();
-    std::string& tramo = tramos_[siguiente_++];
-    if (tramo.empty()) return traits_type::eof();
-    setg(&tramo[0], &tramo[0], &tramo[0] + tramo.size());
-    return traits_type::to_int_type(tramo[0]);
-  }
+  Consola::Flujos& Flujos() { return flujos_; }
 
  private:
+  int Leer(char* destino, int cuantos) override {
+    if (siguiente_ >= tramos_.size()) return 0;
+    const std::string& tramo = tramos_[siguiente_++];
+    return static_cast<int>(tramo.copy(destino, static_cast<std::size_t>(cuantos)));
+  }
+  int Escribir(const char*, int cuantos) override { return cuantos; }
+
   std::vector<std::string> tramos_;
   std::size_t siguiente_ = 0;
+  Consola::Flujos flujos_{*this};
 };
 
 TEST(LecturaSeguida, TrasElFinNoSeVuelveAPedirEntrada) {
@@ -315,7 +284,7 @@ TEST(LecturaSeguida, TrasElFinNoSeVuelveAPedirEntrada) {
                            Caso{{"1 2 3", "", "4"}, {1, 2, 3}},
                            Caso{{"", "6"}, {}}}) {
     TerminalDeTramos terminal(caso.tramos);
-    std::istream in(&terminal);
+    Consola::Flujos& in = terminal.Flujos();
     for (float esperado : caso.leidos) {
       float v = kAntes;
       EXPECT_TRUE(LeerNumero(in, v));
@@ -330,72 +299,39 @@ TEST(LecturaSeguida, TrasElFinNoSeVuelveAPedirEntrada) {
   }
 }
 
-// Una salida que solo entrega su texto al vaciarse, y una entrada que anota
-// qué había entregado la salida cuando se le pidió el primer carácter.
-class SalidaConBufer : public std::stringbuf {
- public:
-  std::string entregado;
-
- protected:
-  int sync() override {
-    entregado += str();
-    str("");
-    return 0;
-  }
-};
-
-class EntradaQueMira : public std::stringbuf {
- public:
-  EntradaQueMira(const SalidaConBufer& salida, const std::string& texto)
-      : std::stringbuf(texto, std::ios_base::in), salida_(salida) {}
-  std::string vistoAlLeer = "(sin leer)";
-
- protected:
-  int underflow() override {
-    if (vistoAlLeer == "(sin leer)") vistoAlLeer = salida_.entregado;
-    return std::stringbuf::underflow();
-  }
-
- private:
-  const SalidaConBufer& salida_;
-};
-
 TEST(LecturaAtada, LaPreguntaPendienteSaleAntesDeEsperar) {
-  SalidaConBufer salida;
-  std::ostream os(&salida);
-  EntradaQueMira entrada(salida, "5");
-  std::istream in(&entrada);
-  in.tie(&os);
-  os << "Introduzca la parte real: ";
+  ConsolaDePrueba consola("5");
+  consola.Flujos().Escribir("Introduzca la parte real: ", 26);
   float v = 0;
-  EXPECT_TRUE(LeerNumero(in, v));
-  EXPECT_EQ(entrada.vistoAlLeer, "Introduzca la parte real: ");
+  EXPECT_TRUE(LeerNumero(consola.Flujos(), v));
+  EXPECT_EQ(consola.SalidaAlLeer(), "Introduzca la parte real: ");
 }
 
 TEST(LecturaAtada, SinSalidaNoSeEsperaNiSeConsumeNada) {
-  SalidaConBufer salida;
-  std::ostream os(&salida);
-  EntradaQueMira entrada(salida, "5");
-  std::istream in(&entrada);
-  in.tie(&os);
-  os.setstate(std::ios_base::badbit);
+  ConsolaDePrueba consola("5");
+  consola.PerderLaSalida();
+  consola.Flujos().Escribir("Introduzca la parte real: ", 26);
   float v = kAntes;
-  EXPECT_FALSE(LeerNumero(in, v));
+  EXPECT_FALSE(LeerNumero(consola.Flujos(), v));
   EXPECT_TRUE(MismoFloat(kAntes, v));
-  EXPECT_EQ(entrada.vistoAlLeer, "(sin leer)");
+  EXPECT_EQ(consola.Lecturas(), 0);
 }
 
+// La configuración regional global de C++ no llega al lector.
 TEST(ConfiguracionRegional, NoCambiaLaLectura) {
-  const std::locale coma = ConComaDecimal();
-  std::istringstream in("1234,5 1.234");
-  in.imbue(coma);
-  float a = 0, b = 0;
-  EXPECT_TRUE(LeerNumero(in, a));
+  const std::locale original = std::locale::global(ConComaDecimal());
+  ConsolaDePrueba consola("1234,5 1.234");
+  float a = 0;
+  const bool leido = LeerNumero(consola.Flujos(), a);
+  const std::string resto = consola.Resto();
+  ConsolaDePrueba otra("1.234");
+  float b = 0;
+  const bool otroLeido = LeerNumero(otra.Flujos(), b);
+  std::locale::global(original);
+  EXPECT_TRUE(leido);
   EXPECT_TRUE(MismoFloat(1234.0f, a));
-  EXPECT_EQ(RestoDe(in), ",5 1.234");
-  std::istringstream otro("1.234");
-  otro.imbue(coma);
-  EXPECT_TRUE(LeerNumero(otro, b));
+  EXPECT_EQ(resto, ",5 1.234");
+  EXPECT_TRUE(otroLeido);
   EXPECT_TRUE(MismoFloat(1.234f, b));
 }
 
@@ -426,9 +362,9 @@ TEST(LecturaDiferencial, CoincideConStrtod) {
     const float esperado = static_cast<float>(std::strtod(texto.c_str(), nullptr));
     ASSERT_EQ(errno, 0) << texto;
     TresFlujos flujos(texto + " ");
-    for (std::istream* flujo : flujos.Todos()) {
+    for (ConsolaDePrueba* consola : flujos.Todos()) {
       float leido = kAntes;
-      ASSERT_TRUE(LeerNumero(*flujo, leido)) << texto;
+      ASSERT_TRUE(LeerNumero(consola->Flujos(), leido)) << texto;
       ASSERT_TRUE(MismoFloat(esperado, leido)) << texto;
     }
   }
@@ -529,9 +465,9 @@ TEST(LecturaDiferencial, CadaDoubleEsElMasCercano) {
                             : ::testing::AssertionFailure() << "no se convierte";
     if (correcto && std::signbit(d) != t.negativo)
       correcto = ::testing::AssertionFailure() << "signo cambiado";
-    std::istringstream in(texto);
+    ConsolaDePrueba consola(texto);
     float leido = kAntes;
-    if (correcto && !(LeerNumero(in, leido) &&
+    if (correcto && !(LeerNumero(consola.Flujos(), leido) &&
                       MismoFloat(static_cast<float>(d), leido)))
       correcto = ::testing::AssertionFailure() << "el lector da otro float";
     if (!correcto && ++errores <= 10)
@@ -602,21 +538,20 @@ TEST_P(LecturaDouble, RedondeaAlMasCercanoYFallaEnCero) {
     const std::string texto =
         (negativo ? "-" : "") + Escrito(caso.cifras, caso.potencia) + "x";
     const std::size_t delante = (std::size_t{1} << 16) - texto.size() / 2;
-    Trozos bloques(std::string(delante, ' ') + texto, std::size_t{1} << 16);
-    std::istream enBloques(&bloques);
+    ConsolaDePrueba enBloques(std::string(delante, ' ') + texto, std::size_t{1} << 16);
     TresFlujos flujos(texto);
-    const std::array<std::istream*, 3> tres = flujos.Todos();
-    std::vector<std::istream*> todos(tres.begin(), tres.end());
+    const std::array<ConsolaDePrueba*, 3> tres = flujos.Todos();
+    std::vector<ConsolaDePrueba*> todos(tres.begin(), tres.end());
     todos.push_back(&enBloques);
-    for (std::istream* in : todos) {
+    for (ConsolaDePrueba* consola : todos) {
       double valor = 42.0;
-      EXPECT_EQ(LeerDouble(*in, valor), caso.leido)
+      EXPECT_EQ(LeerDouble(consola->Flujos(), valor), caso.leido)
           << (negativo ? "-" : "+") << " " << caso.cifras.size() << " cifras";
       const std::uint64_t esperado =
           caso.leido ? caso.bits | (negativo ? std::uint64_t{1} << 63 : 0)
                      : BitsDe(42.0);
       EXPECT_EQ(BitsDe(valor), esperado) << std::hexfloat << valor;
-      EXPECT_EQ(RestoDe(*in), "x");
+      EXPECT_EQ(consola->Resto(), "x");
     }
   }
 }
@@ -704,9 +639,9 @@ TEST(LecturaDiferencial, LaCifraQueDecideEstaLejos) {
         else
           texto += caso.cifras + "e-" + std::to_string(potencia);
         TresFlujos flujos(texto);
-        for (std::istream* flujo : flujos.Todos()) {
+        for (ConsolaDePrueba* consola : flujos.Todos()) {
           float leido = kAntes;
-          ASSERT_TRUE(LeerNumero(*flujo, leido)) << texto;
+          ASSERT_TRUE(LeerNumero(consola->Flujos(), leido)) << texto;
           ASSERT_TRUE(MismoFloat(negativo ? -caso.esperado : caso.esperado, leido))
               << texto;
         }

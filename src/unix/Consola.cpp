@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <cstddef>
-#include <iostream>
 
 #include "Consola.h"
 #include "Plataforma.h"
@@ -143,10 +142,9 @@ void EsperarTecla(int terminal) {
 }  // namespace
 
 void Pausa() {
-  std::cout.flush();
+  SalidaCorrecta();
   Escribir("Presione una tecla para continuar . . . ");
-  std::cout.flush();
-  if (std::cout.good() && isatty(STDIN_FILENO)) EsperarTecla(STDIN_FILENO);
+  if (SalidaCorrecta() && isatty(STDIN_FILENO)) EsperarTecla(STDIN_FILENO);
   NuevaLinea();
 }
 

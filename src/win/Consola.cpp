@@ -2,7 +2,6 @@
 #include <io.h>
 
 #include <cstdlib>
-#include <iostream>
 
 #include "Consola.h"
 #include "Plataforma.h"
@@ -33,7 +32,7 @@ void Pausa() {
   // Sin este vaciado, con la salida redirigida la última fila del producto
   // llegaría después del aviso de "pause". Con la salida perdida nadie ve
   // el aviso: "pause" esperaría una tecla que nadie sabe que debe pulsar.
-  if (!std::cout.flush().good()) return;
+  if (!SalidaCorrecta()) return;
   std::system("pause");
 }
 
