@@ -1,10 +1,20 @@
 /* El mismo diálogo escrito como lo escribiría cualquiera en C con stdio:
    scanf("%f"), float complex y printf("%g"). Da los mismos bytes que el
-   programa para la entrada del ejemplo; es el par de su ejecución entera. */
+   programa para la entrada del ejemplo; es el par de su ejecución entera.
+   Con POR_LINEAS escribe la salida cuando el programa: en cada fin de línea
+   (stdio por líneas) y antes de cada lectura. Sin él, con la salida en un
+   fichero, stdio la escribe solo al llenar su búfer. */
 #include <complex.h>
 #include <stdio.h>
 
 typedef float complex Matriz[2][2];
+
+static int LeerFloat(float* x) {
+#ifdef POR_LINEAS
+  fflush(stdout);
+#endif
+  return scanf("%f", x);
+}
 
 static void Leer(Matriz m) {
   printf("\nIntroduzca los elementos de la matriz: \n");
@@ -13,9 +23,9 @@ static void Leer(Matriz m) {
       float re = 0, im = 0;
       printf("Introduzca el elemento (%d, %d) \n", i, j);
       printf("\nIntroduzca la parte real: ");
-      if (scanf("%f", &re) != 1) re = 0;
+      if (LeerFloat(&re) != 1) re = 0;
       printf("\nIntroduzca la parte imaginaria: ");
-      if (scanf("%f", &im) != 1) im = 0;
+      if (LeerFloat(&im) != 1) im = 0;
       m[i][j] = CMPLXF(re, im);
     }
     printf("\n");
@@ -42,6 +52,9 @@ static void Escribir(Matriz m) {
 
 int main(void) {
   Matriz a, b, c;
+#ifdef POR_LINEAS
+  setvbuf(stdout, NULL, _IOLBF, BUFSIZ);
+#endif
   Leer(a);
   Leer(b);
   Escribir(a);

@@ -170,9 +170,9 @@ std::string AvisoDeLectura(int error) {
   return aviso + "\n";
 }
 
-int Terminar(const Flujos& flujos) {
+int Terminar(Flujos& flujos) {
   if (const int error = flujos.ErrorDeLectura()) {
-    SalidaCorrecta();
+    flujos.Vaciar();
     const std::string aviso = AvisoDeLectura(error);
     const auto errores = [](const char* datos, int n) {
       return Plataforma::Escribir(2, datos, n);
@@ -182,7 +182,7 @@ int Terminar(const Flujos& flujos) {
   }
   Pausa();
   // Una salida perdida no es un éxito.
-  return SalidaCorrecta() ? 0 : 1;
+  return flujos.Vaciar() ? 0 : 1;
 }
 
 }  // namespace Consola

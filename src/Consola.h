@@ -122,7 +122,7 @@ bool SalidaCorrecta();
 // El fin del diálogo: la pausa y el estado de salida. Si la lectura de la
 // entrada falló, no hay pausa (nadie podría pulsar la tecla), se dice en la
 // salida de errores y el estado es 1, como con la salida perdida.
-int Terminar(const Flujos& flujos);
+int Terminar(Flujos& flujos);
 
 // El aviso de una lectura fallida, en una línea: "cmatriz: no se pudo leer
 // la entrada: es un directorio (EISDIR)\n".

@@ -350,6 +350,26 @@ INSTANTIATE_TEST_SUITE_P(
                    }}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
+// La consola del diálogo son los Flujos vivos más recientes; al morir, vuelve
+// a serlo la de antes.
+TEST(Estandar, SonLosFlujosVivosMasRecientes) {
+  ConsolaDePrueba fuera;
+  {
+    ConsolaDePrueba dentro;
+    Consola::Escribir("dentro");
+    EXPECT_EQ(&Consola::Estandar(), &dentro.Flujos());
+    EXPECT_EQ(dentro.Salida(), "dentro");
+  }
+  Consola::Escribir("fuera");
+  EXPECT_EQ(fuera.Salida(), "fuera");
+}
+
+// Sin ningunos vivos no hay adónde escribir: es un error del programa, que
+// termina en el acto en vez de escribir en ninguna parte.
+TEST(EstandarDeathTest, SinFlujosVivosElProgramaTermina) {
+  EXPECT_DEATH(Consola::NuevaLinea(), "");
+}
+
 // El aviso de una lectura fallida: una línea, con un nombre propio para los
 // errores corrientes y el número para los demás.
 TEST(AvisoDeLectura, UnaLineaConElMotivo) {
