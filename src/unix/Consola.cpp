@@ -141,8 +141,9 @@ void EsperarTecla(int terminal) {
 
 }  // namespace
 
+// El aviso va al mismo búfer, tras lo pendiente: sale en su orden, en una
+// sola escritura con la última fila.
 void Pausa() {
-  SalidaCorrecta();
   Escribir("Presione una tecla para continuar . . . ");
   if (SalidaCorrecta() && isatty(STDIN_FILENO)) EsperarTecla(STDIN_FILENO);
   NuevaLinea();
