@@ -58,10 +58,11 @@ int Extremos::Escribir(const char* datos, int cuantos) {
 
 namespace {
 
+// Los dos datos globales del programa: los extremos del sistema, que no
+// guardan nada, y los Flujos vivos más recientes, que hacen lo que harían
+// std::cin y std::cout: llevar a cada Visualizar y a cada IntroducirValores
+// hasta la consola.
 Extremos delSistema;
-// Los Flujos vivos más recientes. Es el único dato global del programa, y
-// hace lo que harían std::cin y std::cout: llevar a cada Visualizar y a cada
-// IntroducirValores hasta la consola.
 Flujos* estandar = nullptr;
 
 }  // namespace
