@@ -10,6 +10,7 @@
 #include <locale>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Consola.h"
 
@@ -49,6 +50,8 @@ class ConsolaDePrueba : private Consola::Extremos {
       resto += static_cast<char>(c);
     return resto;
   }
+  // Cada escritura que llegó a la salida, en orden.
+  const std::vector<std::string>& Escrituras() const { return escrituras_; }
   // Lo que había llegado a la salida cuando se leyó la entrada por primera
   // vez, y cuántas veces se leyó.
   const std::string& SalidaAlLeer() const { return salidaAlLeer_; }
@@ -72,6 +75,7 @@ class ConsolaDePrueba : private Consola::Extremos {
       return -1;
     }
     salida_.append(datos, static_cast<std::size_t>(cuantos));
+    escrituras_.emplace_back(datos, static_cast<std::size_t>(cuantos));
     return cuantos;
   }
 
@@ -79,6 +83,7 @@ class ConsolaDePrueba : private Consola::Extremos {
   std::size_t trozo_;
   std::size_t siguiente_ = 0;
   std::string salida_;
+  std::vector<std::string> escrituras_;
   std::string salidaAlLeer_;
   int lecturas_ = 0;
   bool perdida_ = false;

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Captura.h"
 
@@ -153,6 +154,17 @@ TEST_P(Entrada, PideLasDosPartesYLasLee) {
             "\nIntroduzca la parte real: \nIntroduzca la parte imaginaria: ");
   EXPECT_EQ(consola.Resto(), GetParam().resto);
   EXPECT_EQ(Texto(c), GetParam().valor);
+}
+
+// Cada fin de línea vacía la salida, y cada pregunta sale antes de que se
+// espere su respuesta: el texto llega a la salida en estos trozos.
+TEST(EntradaPorTrozos, CadaFinDeLineaYCadaLecturaVacianLaSalida) {
+  CComplejo c;
+  ConsolaDePrueba consola("1 2");
+  c.IntroducirValores();
+  const std::vector<std::string> esperadas = {
+      "\n", "Introduzca la parte real: ", "\n", "Introduzca la parte imaginaria: "};
+  EXPECT_EQ(consola.Escrituras(), esperadas);
 }
 
 INSTANTIATE_TEST_SUITE_P(
