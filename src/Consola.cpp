@@ -118,10 +118,18 @@ int Flujos::Rellenar() {
   return kFin;
 }
 
+// El carácter que sigue al último del búfer, o el segundo de un búfer aún
+// sin leer.
+int Flujos::SiguienteDeOtroBloque() {
+  if (siguiente_ == final_ && Rellenar() == kFin) return kFin;
+  ++siguiente_;
+  return Actual();
+}
+
 // El texto se junta en salida_ y cada vaciado (el fin de línea, la lectura
 // siguiente) lo escribe de una vez. Perdida la salida, lo que siga se
 // descarta.
-bool Flujos::Vaciar() {
+bool Flujos::VaciarPendiente() {
   const std::size_t cuantos = static_cast<std::size_t>(pendiente_ - salida_);
   pendiente_ = salida_;
   const auto escribir = [this](const char* datos, int n) {

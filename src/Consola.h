@@ -50,9 +50,8 @@ class Flujos {
     return siguiente_ < final_ ? static_cast<unsigned char>(*siguiente_) : Rellenar();
   }
   int Siguiente() {
-    if (siguiente_ == final_ && Rellenar() == kFin) return kFin;
-    ++siguiente_;
-    return Actual();
+    if (final_ - siguiente_ > 1) return static_cast<unsigned char>(*++siguiente_);
+    return SiguienteDeOtroBloque();
   }
 
   // Cuántos bytes ya leídos esperan aún en el búfer, como in_avail.
@@ -73,13 +72,17 @@ class Flujos {
     *pendiente_++ = caracter;
   }
   // Escribe lo pendiente en la salida; false si la salida está perdida.
-  bool Vaciar();
+  // Sin nada pendiente, como antes de cada lectura tras un fin de línea, no
+  // hay nada que hacer.
+  bool Vaciar() { return pendiente_ == salida_ ? !perdida_ : VaciarPendiente(); }
 
   // El errno de la lectura que falló, o 0 si ninguna falló.
   int ErrorDeLectura() const { return errorDeLectura_; }
 
  private:
   int Rellenar();
+  int SiguienteDeOtroBloque();
+  bool VaciarPendiente();
 
   Extremos& extremos_;
   Flujos* anteriores_;
