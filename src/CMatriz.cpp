@@ -12,8 +12,8 @@
 
 namespace {
 
-// "Introduzca el elemento (i, j) ", de una vez; los índices en decimal y sin
-// la configuración regional del flujo, que podría agrupar cifras.
+// "Introduzca el elemento (i, j) ", de una vez; los índices con to_chars, en
+// decimal y sin configuración regional que agrupe cifras.
 void EscribirCabecera(int i, int j) {
   static constexpr char kAntes[] = "Introduzca el elemento (";
   constexpr int kLargoIndice = 11;  // "-2147483648"

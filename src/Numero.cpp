@@ -39,21 +39,6 @@ bool EsBlanco(int c) {
 
 bool EsCifra(int c) { return c >= '0' && c <= '9'; }
 
-// Recorre los caracteres de la entrada uno a uno. El actual se recuerda:
-// pedirlo otra vez tras el fin sería leer otra vez, y un terminal esperaría
-// una línea más.
-class CursorDeFlujo {
- public:
-  explicit CursorDeFlujo(Consola::Flujos& flujos)
-      : flujos_(flujos), actual_(flujos.Actual()) {}
-  int Actual() const { return actual_; }
-  int Siguiente() { return actual_ = flujos_.Siguiente(); }
-
- private:
-  Consola::Flujos& flujos_;
-  int actual_;
-};
-
 // El número recogido, ya normalizado: valor = ±cifras × 10^ajuste. Las
 // cifras significativas se guardan al principio del texto que después se
 // convierte, para no copiarlas.
@@ -71,22 +56,22 @@ struct Mantisa {
   // cuentas van en variables locales: cada cifra guardada es un char, que
   // para el compilador puede ser cualquier otro dato, y con las cuentas en
   // la estructura las volvería a leer de memoria tras cada una.
-  int Cifras(CursorDeFlujo& cursor, bool fraccion, bool& hayCifras) {
-    int c = cursor.Actual();
+  int Cifras(Consola::Flujos& entrada, bool fraccion, bool& hayCifras) {
+    int c = entrada.Actual();
     if (!EsCifra(c)) return c;
     hayCifras = true;
     int n = guardadas;
     std::int64_t a = ajuste;
     if (n == 0) {
-      for (; c == '0'; c = cursor.Siguiente())
+      for (; c == '0'; c = entrada.Siguiente())
         if (fraccion) --a;
     }
     const int antes = n;
-    for (; n < kCifrasGuardadas && EsCifra(c); c = cursor.Siguiente())
+    for (; n < kCifrasGuardadas && EsCifra(c); c = entrada.Siguiente())
       texto[n++] = static_cast<char>(c);
     if (fraccion) a -= n - antes;
     bool resto = restoNoNulo;
-    for (; EsCifra(c); c = cursor.Siguiente()) {
+    for (; EsCifra(c); c = entrada.Siguiente()) {
       if (c != '0') resto = true;
       if (!fraccion) ++a;
     }
@@ -123,36 +108,36 @@ struct Mantisa {
   }
 };
 
-// Recoge con `cursor` el texto de un número en este orden: signo, cifras,
+// Recoge de `entrada` el texto de un número en este orden: signo, cifras,
 // punto y cifras, exponente con su signo y sus cifras, y aún un punto (que ya
 // invalida el número) con más cifras. El primer carácter que no cabe se queda
 // sin leer. Pasa cada cifra de la mantisa a `m` y deja en `exponente` el
 // exponente escrito; devuelve si el texto es un número completo.
-bool Recoger(CursorDeFlujo& cursor, Mantisa& m, std::int64_t& exponente) {
-  int c = cursor.Actual();
+bool Recoger(Consola::Flujos& entrada, Mantisa& m, std::int64_t& exponente) {
+  int c = entrada.Actual();
   bool recogido = false;
   if (c == '+' || c == '-') {
     recogido = true;
-    c = cursor.Siguiente();
+    c = entrada.Siguiente();
   }
   bool hayCifras = false;
-  c = m.Cifras(cursor, false, hayCifras);
+  c = m.Cifras(entrada, false, hayCifras);
   bool hayPunto = false;
   if (c == '.') {
     hayPunto = true;
-    cursor.Siguiente();
-    c = m.Cifras(cursor, true, hayCifras);
+    entrada.Siguiente();
+    c = m.Cifras(entrada, true, hayCifras);
   }
   recogido = recogido || hayCifras || hayPunto;
 
   bool completo = hayCifras;
   exponente = 0;
   if ((c == 'e' || c == 'E') && recogido) {
-    c = cursor.Siguiente();
+    c = entrada.Siguiente();
     const bool negativo = (c == '-');
-    if (c == '+' || c == '-') c = cursor.Siguiente();
+    if (c == '+' || c == '-') c = entrada.Siguiente();
     bool hayCifrasExponente = false;
-    for (; EsCifra(c); c = cursor.Siguiente()) {
+    for (; EsCifra(c); c = entrada.Siguiente()) {
       hayCifrasExponente = true;
       if (exponente < kTopeDelExponenteEscrito)
         exponente = exponente * 10 + (c - '0');
@@ -161,7 +146,7 @@ bool Recoger(CursorDeFlujo& cursor, Mantisa& m, std::int64_t& exponente) {
     completo = completo && hayCifrasExponente;
     if (c == '.' && !hayPunto) {
       completo = false;
-      for (c = cursor.Siguiente(); EsCifra(c); c = cursor.Siguiente()) {
+      for (c = entrada.Siguiente(); EsCifra(c); c = entrada.Siguiente()) {
       }
     }
   }
@@ -198,10 +183,9 @@ bool LeerDouble(Consola::Flujos& entrada, double& valor) {
   // Carácter a carácter y en memoria fija, sea cual sea su longitud.
   const bool negativo = (c == '-');
   Mantisa m;
-  CursorDeFlujo flujo(entrada);
   std::int64_t exponente = 0;
-  const bool completo = Recoger(flujo, m, exponente);
-  if (flujo.Actual() == kFin) entrada.MarcarFinal();
+  const bool completo = Recoger(entrada, m, exponente);
+  if (entrada.Actual() == kFin) entrada.MarcarFinal();
   if (!completo || !m.Convertir(negativo, exponente, valor))
     return Fallo(entrada);
   return true;

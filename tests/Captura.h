@@ -41,7 +41,7 @@ class ConsolaDePrueba : private Consola::Extremos {
   // Todo lo escrito hasta ahora, con lo pendiente.
   std::string Salida() {
     flujos_.Vaciar();
-    return salida_;
+    return Entregado();
   }
   // Lo que la entrada aún no ha consumido.
   std::string Resto() {
@@ -61,7 +61,7 @@ class ConsolaDePrueba : private Consola::Extremos {
 
  private:
   int Leer(char* destino, int cuantos) override {
-    if (lecturas_++ == 0) salidaAlLeer_ = salida_;
+    if (lecturas_++ == 0) salidaAlLeer_ = Entregado();
     std::size_t n = std::min({static_cast<std::size_t>(cuantos), trozo_,
                               entrada_.size() - siguiente_});
     entrada_.copy(destino, n, siguiente_);
@@ -69,12 +69,17 @@ class ConsolaDePrueba : private Consola::Extremos {
     return static_cast<int>(n);
   }
   bool EsperarEntrada() override { return false; }
+  // Lo que ya llegó a la salida, sin lo pendiente.
+  std::string Entregado() const {
+    std::string texto;
+    for (const std::string& e : escrituras_) texto += e;
+    return texto;
+  }
   int Escribir(const char* datos, int cuantos) override {
     if (perdida_) {
       errno = ENOSPC;
       return -1;
     }
-    salida_.append(datos, static_cast<std::size_t>(cuantos));
     escrituras_.emplace_back(datos, static_cast<std::size_t>(cuantos));
     return cuantos;
   }
@@ -82,7 +87,6 @@ class ConsolaDePrueba : private Consola::Extremos {
   std::string entrada_;
   std::size_t trozo_;
   std::size_t siguiente_ = 0;
-  std::string salida_;
   std::vector<std::string> escrituras_;
   std::string salidaAlLeer_;
   int lecturas_ = 0;
