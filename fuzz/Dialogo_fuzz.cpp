@@ -1,16 +1,17 @@
 // El diálogo entero con una entrada estándar cualquiera, por la consola de
-// verdad (Consola::Flujos): nunca se rompe, siempre hace las 16 preguntas y
-// escribe las cinco matrices. Con la entrada a trozos, EINTR, EAGAIN y
-// escrituras cortas da los mismos bytes que con la entrada de una vez, y con
-// un error de lectura en vez del fin, lo mismo sin la pausa, con su aviso y
-// estado 1.
+// verdad (Consola::Flujos) sobre el sistema de las pruebas: nunca se rompe,
+// siempre hace las 16 preguntas y escribe las cinco matrices. Con la entrada
+// a trozos, EINTR, EAGAIN y escrituras cortas da los mismos bytes que con la
+// entrada de una vez, ante un terminal la pausa espera su tecla tras la
+// última fila, y con un error de lectura en vez del fin da lo mismo sin la
+// pausa, con su aviso y estado 1.
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "Consola.h"
-#include "PlataformaDeFuzz.h"
+#include "SistemaDePrueba.h"
 
 // main de MainCMatriz.cpp, compilado con este otro nombre.
 int DialogoCompleto();
@@ -49,12 +50,25 @@ struct Resultado {
   int estado;
   std::string salida;
   std::string errores;
+  int teclas;
+  bool errorEntregado;
 };
 
-Resultado Dialogo(const std::string& entrada, std::uint64_t reparto, bool error) {
-  Fuzz::Preparar(entrada, reparto, error);
-  const int estado = DialogoCompleto();
-  return {estado, Fuzz::Salida(), Fuzz::Errores()};
+// El diálogo de main sobre el sistema de las pruebas: main toma el sistema
+// de los Flujos vivos.
+Resultado Dialogo(const std::string& entrada, std::uint64_t reparto, bool error,
+                  bool terminal = false) {
+  SistemaDePrueba sistema(entrada);
+  sistema.AlAzar(reparto);
+  if (error) sistema.ErrorAlFinal(EIO);
+  if (terminal) sistema.ComoTerminal();
+  int estado;
+  {
+    Consola::Flujos portadores(sistema);
+    estado = DialogoCompleto();
+  }
+  return {estado, sistema.Salida(), sistema.Errores(), sistema.Teclas(),
+          sistema.ErrorEntregado()};
 }
 
 const std::string kPausa = "Presione una tecla para continuar . . . \n";
@@ -85,17 +99,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
   Comprobar(Literal(t, p, kPausa));
   Comprobar(p == t.size());
 
-  // A trozos y con interrupciones: los mismos bytes.
-  const std::uint64_t reparto = Fuzz::Huella(entrada) | 1;
-  const Resultado trozos = Dialogo(entrada, reparto, false);
+  Comprobar(r.teclas == 0);
+
+  // A trozos y con interrupciones, ante un terminal: los mismos bytes, y la
+  // pausa espera una tecla.
+  const std::uint64_t reparto = Huella(entrada) | 1;
+  const Resultado trozos = Dialogo(entrada, reparto, false, true);
   Comprobar(trozos.estado == 0);
   Comprobar(trozos.salida == t);
   Comprobar(trozos.errores.empty());
+  Comprobar(trozos.teclas == 1);
 
   // Un error de lectura tras los datos, si el diálogo llega a leer tanto:
   // lo mismo hasta la pausa, sin ella, el aviso y estado 1.
   const Resultado fallida = Dialogo(entrada, reparto + 2, true);
-  if (Fuzz::ErrorEntregado()) {
+  if (fallida.errorEntregado) {
     Comprobar(fallida.estado == 1);
     Comprobar(fallida.salida == t.substr(0, t.size() - kPausa.size()));
     Comprobar(fallida.errores == Consola::AvisoDeLectura(EIO));

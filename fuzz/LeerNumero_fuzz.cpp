@@ -3,8 +3,8 @@
 // convierte solo sus primeras cifras y la pegajosa, y esto lo comprueba. Se
 // comparan los double, antes de redondearlos a float: en float todos los
 // subnormales de double son cero y no se vería un redondeo equivocado. Los
-// bytes llegan por la consola de verdad (Consola::Flujos), a
-// trozos y con EINTR y EAGAIN de por medio.
+// bytes llegan por la consola de verdad (Consola::Flujos) sobre el sistema
+// de las pruebas, a trozos y con EINTR y EAGAIN de por medio.
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +13,8 @@
 
 #include "Consola.h"
 #include "Numero.h"
-#include "Plataforma.h"
-#include "PlataformaDeFuzz.h"
+#include "Precision.h"
+#include "SistemaDePrueba.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ bool EsBlanco(char c) {
 }
 
 // Lo consumido: lo entregado menos lo que aún espera en el búfer.
-std::size_t Posicion(const Consola::Flujos& in) {
-  return Fuzz::Entregados() - in.EnEspera();
+std::size_t Posicion(const SistemaDePrueba& sistema, const Consola::Flujos& in) {
+  return sistema.Entregados() - in.EnEspera();
 }
 
 template <class T>
@@ -45,14 +45,15 @@ void Comprobar(bool condicion) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
                                       std::size_t tamano) {
   const std::string texto(reinterpret_cast<const char*>(datos), tamano);
-  Fuzz::Preparar(texto, Fuzz::Huella(texto), false);
-  Consola::Flujos in;
+  SistemaDePrueba sistema(texto);
+  sistema.AlAzar(Huella(texto) | 1);
+  Consola::Flujos in(sistema);
   for (;;) {
-    std::size_t inicio = Posicion(in);
+    std::size_t inicio = Posicion(sistema, in);
     while (inicio < tamano && EsBlanco(texto[inicio])) ++inicio;
     double valor = kCentinelaDoble;
     const bool leido = LeerDouble(in, valor);
-    const std::size_t fin = Posicion(in);
+    const std::size_t fin = Posicion(sistema, in);
     Comprobar(fin >= inicio || (!leido && inicio == tamano));
 
     // El texto recogido, convertido de una vez. from_chars admite el '-'
@@ -66,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
     double d = 0;
     std::from_chars_result r;
     {
-      const Consola::Plataforma::PrecisionDoble precision;
+      const PrecisionDoble precision;
       r = std::from_chars(p, final, d);
     }
     const bool convertible = p != final && !otroSigno &&
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
     float otro = kCentinela;
     Comprobar(!LeerNumero(in, otro));
     Comprobar(MismosBits(otro, kCentinela));
-    Comprobar(Posicion(in) == fin);
+    Comprobar(Posicion(sistema, in) == fin);
     return 0;
   }
 }

@@ -2,33 +2,50 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
-
-#include "Plataforma.h"
+#include <cstring>
 
 namespace Consola {
 
 namespace {
 
-// Escribe todo con `escribir` (una escritura cualquiera, como
-// Plataforma::Escribir): una escritura interrumpida por una señal se repite,
-// y tras una escritura corta se sigue con lo que falta.
-template <class Escritura>
-bool EscribirTodo(Escritura escribir, const char* datos, std::size_t cuantos) {
+// Los Flujos vivos más recientes (Estandar()).
+Flujos* estandar = nullptr;
+
+// Escribe todo en `canal`: una escritura interrumpida por una señal se
+// repite, una que no puede seguir aún (EAGAIN, en una salida sin espera)
+// espera a poder, y tras una escritura corta se sigue con lo que falta.
+// Devuelve 0, o el errno que dejó la salida perdida: una escritura que no
+// escribe nada (0 bytes) la pierde también, porque repetirla no serviría.
+int EscribirTodo(Sistema& sistema, Canal canal, const char* datos, std::size_t cuantos) {
   while (cuantos > 0) {
-    const int n = escribir(datos, static_cast<int>(cuantos));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    datos += n;
-    cuantos -= static_cast<std::size_t>(n);
+    const int n = sistema.Escribir(canal, datos, static_cast<int>(cuantos));
+    if (n > 0) {
+      datos += n;
+      cuantos -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) return EIO;
+    const int error = errno != 0 ? errno : EIO;
+    if (error == EINTR) continue;
+    if ((error == EAGAIN || error == EWOULDBLOCK) && sistema.EsperarSalida(canal)) continue;
+    return error;
   }
-  return true;
+  return 0;
 }
 
-// Nombres propios, en castellano, de los errores de lectura más corrientes:
-// el texto de strerror depende del sistema y de su idioma. Sin tildes, como
-// todos los textos del programa: la consola de Windows no escribe UTF-8.
+// Un error del programa: se dice en la salida de errores del proceso y se
+// termina en el acto.
+[[noreturn]] void ErrorDelPrograma(const char* motivo) {
+  const std::string aviso = std::string("cmatriz: error del programa: ") + motivo + "\n";
+  EscribirTodo(SistemaDelProceso(), Canal::Errores, aviso.data(), aviso.size());
+  std::abort();
+}
+
+// Nombres propios, en castellano, de los errores más corrientes de la
+// entrada y de la salida: el texto de strerror depende del sistema y de su
+// idioma. Sin tildes, como todos los textos del programa: la consola de
+// Windows no escribe UTF-8.
 const char* NombreDeError(int error) {
   switch (error) {
     case EISDIR: return "es un directorio (EISDIR)";
@@ -38,6 +55,13 @@ const char* NombreDeError(int error) {
     case EACCES: return "permiso denegado (EACCES)";
     case ENOMEM: return "memoria insuficiente (ENOMEM)";
     case EAGAIN: return "recurso no disponible por ahora (EAGAIN)";
+    case EBADF: return "descriptor incorrecto (EBADF)";
+    case ENOSPC: return "disco lleno (ENOSPC)";
+    case EFBIG: return "fichero demasiado grande (EFBIG)";
+    case EPIPE: return "tubo roto (EPIPE)";
+#ifdef EDQUOT
+    case EDQUOT: return "cuota de disco agotada (EDQUOT)";
+#endif
 #ifdef ETIMEDOUT
     case ETIMEDOUT: return "tiempo agotado (ETIMEDOUT)";
 #endif
@@ -45,33 +69,30 @@ const char* NombreDeError(int error) {
   }
 }
 
-}  // namespace
-
-// Los extremos de siempre: la entrada y la salida estándar del sistema.
-int Extremos::Leer(char* destino, int cuantos) {
-  return Plataforma::LeerEntrada(destino, cuantos);
+std::string Aviso(const char* que, int error) {
+  std::string aviso = std::string("cmatriz: no se pudo ") + que + ": ";
+  if (const char* nombre = NombreDeError(error)) {
+    aviso += nombre;
+  } else {
+    aviso += "error " + std::to_string(error);
+  }
+  return aviso + "\n";
 }
-bool Extremos::EsperarEntrada() { return Plataforma::EsperarEntrada(); }
-int Extremos::Escribir(const char* datos, int cuantos) {
-  return Plataforma::Escribir(1, datos, cuantos);
+
+void Avisar(Sistema& sistema, const std::string& aviso) {
+  EscribirTodo(sistema, Canal::Errores, aviso.data(), aviso.size());
 }
-
-namespace {
-
-// Los dos datos globales del programa: los extremos del sistema, que no
-// guardan nada, y los Flujos vivos más recientes, que hacen lo que harían
-// std::cin y std::cout: llevar a cada Visualizar y a cada IntroducirValores
-// hasta la consola.
-Extremos delSistema;
-Flujos* estandar = nullptr;
 
 }  // namespace
 
-Flujos::Flujos() : Flujos(delSistema) { Plataforma::PrepararSalida(); }
+Flujos::Flujos() : Flujos(estandar != nullptr ? estandar->sistema_ : SistemaDelProceso()) {}
 
-Flujos::Flujos(Extremos& extremos)
-    : extremos_(extremos),
+Flujos::Flujos(Sistema& sistema)
+    : sistema_(sistema),
       anteriores_(estandar),
+      bufer_(new char[kEntrada + kSalida]),
+      entrada_(bufer_.get()),
+      salida_(entrada_ + kEntrada),
       siguiente_(entrada_),
       final_(entrada_),
       pendiente_(salida_) {
@@ -80,11 +101,14 @@ Flujos::Flujos(Extremos& extremos)
 
 Flujos::~Flujos() {
   Vaciar();
+  if (estandar != this)
+    ErrorDelPrograma("unos Consola::Flujos se destruyen fuera de orden");
   estandar = anteriores_;
 }
 
 Flujos& Estandar() {
-  if (estandar == nullptr) std::abort();
+  if (estandar == nullptr)
+    ErrorDelPrograma("no hay ningunos Consola::Flujos vivos");
   return *estandar;
 }
 
@@ -92,25 +116,28 @@ int Flujos::Rellenar() {
   // Un terminal, a diferencia de un fichero, responde a una lectura tras el
   // fin esperando otra línea: una vez visto el fin no se vuelve a leer. Sin
   // salida nadie ve las preguntas: tampoco se espera su respuesta.
-  if (terminada_ || perdida_) return kFin;
+  if (terminada_ || errorDeEscritura_ != 0) return kFin;
   for (;;) {
-    // En un terminal cada lectura trae una línea; de un tubo o un fichero,
-    // lo que haya, sin esperar a llenar el búfer.
-    const int n = extremos_.Leer(entrada_, static_cast<int>(sizeof entrada_));
+    // En un terminal cada lectura trae una línea entera (hasta 4095 bytes
+    // en Linux): el resto de la línea no queda en el terminal para la
+    // pausa. De un tubo o un fichero, lo que haya, sin esperar a llenar el
+    // búfer.
+    const int n = sistema_.Leer(entrada_, static_cast<int>(kEntrada));
     if (n > 0) {
       siguiente_ = entrada_;
       final_ = entrada_ + n;
       return static_cast<unsigned char>(entrada_[0]);
     }
+    const int error = n == 0 ? 0 : errno != 0 ? errno : EIO;
     // Sin entrada estándar (un descriptor 0 cerrado), como con una vacía.
-    if (n == 0 || errno == EBADF) break;
-    if (errno == EINTR) continue;
+    if (error == 0 || error == EBADF) break;
+    if (error == EINTR) continue;
     // Una entrada sin espera (O_NONBLOCK, como la dejan algunos procesos
-    // padre) que aún no tiene datos: se espera a que los tenga.
-    if ((errno == EAGAIN || errno == EWOULDBLOCK) && extremos_.EsperarEntrada())
-      continue;
+    // padre) que aún no tiene datos: se espera a que los tenga. Si no se
+    // puede esperar, leer otra vez sería dar vueltas sin fin: es un error.
+    if ((error == EAGAIN || error == EWOULDBLOCK) && sistema_.EsperarEntrada()) continue;
     // Un error no es el fin de la entrada: se recuerda para decirlo.
-    errorDeLectura_ = errno != 0 ? errno : EIO;
+    errorDeLectura_ = error;
     break;
   }
   terminada_ = true;
@@ -128,23 +155,20 @@ int Flujos::SiguienteDeOtroBloque() {
 
 // El texto se junta en salida_ y cada vaciado (el fin de línea, la lectura
 // siguiente) lo escribe de una vez. Perdida la salida, lo que siga se
-// descarta.
+// descarta: nada se escribe tras una escritura fallida.
 bool Flujos::VaciarPendiente() {
   const std::size_t cuantos = static_cast<std::size_t>(pendiente_ - salida_);
   pendiente_ = salida_;
-  const auto escribir = [this](const char* datos, int n) {
-    return extremos_.Escribir(datos, n);
-  };
-  if (!perdida_ && !EscribirTodo(escribir, salida_, cuantos)) perdida_ = true;
-  return !perdida_;
+  if (errorDeEscritura_ == 0)
+    errorDeEscritura_ = EscribirTodo(sistema_, Canal::Salida, salida_, cuantos);
+  return errorDeEscritura_ == 0;
 }
 
 // El texto se copia al búfer: de una vez si cabe, que es lo corriente; si
 // no, por tramos, vaciándolo cada vez que se llena.
 void Flujos::Escribir(const char* datos, std::size_t cuantos) {
   for (;;) {
-    const std::size_t libres =
-        static_cast<std::size_t>(salida_ + sizeof salida_ - pendiente_);
+    const std::size_t libres = static_cast<std::size_t>(salida_ + kSalida - pendiente_);
     const std::size_t tramo = std::min(libres, cuantos);
     std::memcpy(pendiente_, datos, tramo);
     pendiente_ += tramo;
@@ -169,29 +193,44 @@ void NuevaLinea() {
 
 bool SalidaCorrecta() { return Estandar().Vaciar(); }
 
-std::string AvisoDeLectura(int error) {
-  std::string aviso = "cmatriz: no se pudo leer la entrada: ";
-  if (const char* nombre = NombreDeError(error)) {
-    aviso += nombre;
-  } else {
-    aviso += "error " + std::to_string(error);
+void Pausa() {
+  Flujos& flujos = Estandar();
+  Sistema& sistema = flujos.DelSistema();
+  if (sistema.PausaPropia()) {
+    // Sin este vaciado, con la salida redirigida la última fila del
+    // producto llegaría después del aviso de "pause". Con la salida perdida
+    // nadie ve el aviso: "pause" esperaría una tecla que nadie sabe que debe
+    // pulsar.
+    if (flujos.Vaciar()) sistema.EsperarTecla();
+    return;
   }
-  return aviso + "\n";
+  // El aviso va al mismo búfer, tras lo pendiente: sale en su orden, en una
+  // sola escritura con la última fila. Con la salida en un fichero, la
+  // entrada sigue siendo el terminal de quien mira: la tecla se espera
+  // igual.
+  static constexpr char kAviso[] = "Presione una tecla para continuar . . . ";
+  flujos.Escribir(kAviso, sizeof kAviso - 1);
+  if (sistema.EntradaEsTerminal() && flujos.Vaciar()) sistema.EsperarTecla();
+  NuevaLinea();
 }
 
+std::string AvisoDeLectura(int error) { return Aviso("leer la entrada", error); }
+
+std::string AvisoDeEscritura(int error) { return Aviso("escribir la salida", error); }
+
 int Terminar(Flujos& flujos) {
-  if (const int error = flujos.ErrorDeLectura()) {
-    flujos.Vaciar();
-    const std::string aviso = AvisoDeLectura(error);
-    const auto errores = [](const char* datos, int n) {
-      return Plataforma::Escribir(2, datos, n);
-    };
-    EscribirTodo(errores, aviso.data(), aviso.size());
-    return 1;
-  }
-  Pausa();
-  // Una salida perdida no es un éxito.
-  return flujos.Vaciar() ? 0 : 1;
+  Sistema& sistema = flujos.DelSistema();
+  const int lectura = flujos.ErrorDeLectura();
+  // Sin vaciar antes: el aviso de la pausa sale con la última fila.
+  if (lectura == 0 && flujos.ErrorDeEscritura() == 0) Pausa();
+  // Lo pendiente sale antes que los avisos: con 2>&1 llegan tras la última
+  // fila.
+  flujos.Vaciar();
+  const int escritura = flujos.ErrorDeEscritura();
+  if (lectura != 0) Avisar(sistema, AvisoDeLectura(lectura));
+  // Un tubo cuyo lector se fue: se fue a propósito, no hay nada que decirle.
+  if (escritura != 0 && escritura != EPIPE) Avisar(sistema, AvisoDeEscritura(escritura));
+  return lectura != 0 || escritura != 0 ? 1 : 0;
 }
 
 }  // namespace Consola

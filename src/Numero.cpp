@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "Consola.h"
-#include "Plataforma.h"
+#include "Precision.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ struct Mantisa {
         n = static_cast<int>(
             std::to_chars(texto + n, texto + sizeof texto, e).ptr - texto);
       }
-      const Consola::Plataforma::PrecisionDoble precision;
+      const PrecisionDoble precision;
       if (std::from_chars(texto, texto + n, d).ec != std::errc()) return false;
     }
     valor = negativo ? -d : d;

@@ -154,13 +154,19 @@ TEST(EntradaFallida, UnDirectorioComoEntrada) {
 }
 
 // Una salida que no se puede escribir no es un éxito: el programa termina
-// pronto, sin romperse ni escribir en la salida de errores, y lo dice con su
-// estado. Ni una entrada que no se acaba ni una que calla lo hacen esperar.
+// pronto, sin romperse, lo dice en una línea de la salida de errores (salvo
+// un tubo roto: su lector se fue a propósito) y con su estado. Ni una
+// entrada que no se acaba ni una que calla lo hacen esperar.
 struct CasoPerdida {
   const char* nombre;
   Destino salida;
   bool muda;  // la entrada, abierta, ni da datos ni llega a su fin
+  std::string aviso;
 };
+
+const std::string kLlena = "cmatriz: no se pudo escribir la salida: disco lleno (ENOSPC)\n";
+const std::string kCerrada =
+    "cmatriz: no se pudo escribir la salida: descriptor incorrecto (EBADF)\n";
 
 std::ostream& operator<<(std::ostream& os, const CasoPerdida& caso) {
   return os << caso.nombre;
@@ -183,17 +189,17 @@ TEST_P(SalidaPerdida, TerminaProntoConEstadoUno) {
   EXPECT_FALSE(e.agotado);
   EXPECT_EQ(e.senal, 0);
   EXPECT_EQ(e.codigo, 1);
-  EXPECT_EQ(e.errores, "");
+  EXPECT_EQ(e.errores, EsDeWindows() ? ComoEnWindows(GetParam().aviso) : GetParam().aviso);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Destinos, SalidaPerdida,
-    ::testing::Values(CasoPerdida{"Llena", Destino::Llena, false},
-                      CasoPerdida{"Cerrada", Destino::Cerrada, false},
-                      CasoPerdida{"TuboRoto", Destino::TuboRoto, false},
-                      CasoPerdida{"LlenaYEntradaMuda", Destino::Llena, true},
-                      CasoPerdida{"CerradaYEntradaMuda", Destino::Cerrada, true},
-                      CasoPerdida{"TuboRotoYEntradaMuda", Destino::TuboRoto, true}),
+    ::testing::Values(CasoPerdida{"Llena", Destino::Llena, false, kLlena},
+                      CasoPerdida{"Cerrada", Destino::Cerrada, false, kCerrada},
+                      CasoPerdida{"TuboRoto", Destino::TuboRoto, false, ""},
+                      CasoPerdida{"LlenaYEntradaMuda", Destino::Llena, true, kLlena},
+                      CasoPerdida{"CerradaYEntradaMuda", Destino::Cerrada, true, kCerrada},
+                      CasoPerdida{"TuboRotoYEntradaMuda", Destino::TuboRoto, true, ""}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // Ante un terminal de verdad, como lo usa una persona. El .exe de Windows

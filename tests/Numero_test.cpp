@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <locale>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -23,7 +24,7 @@
 
 #include "Captura.h"
 #include "Natural.h"
-#include "Plataforma.h"
+#include "Precision.h"
 
 namespace {
 
@@ -255,24 +256,20 @@ TEST(LecturaSeguida, SoloBlancosHastaElFinEsUnFallo) {
 
 // Como un terminal: cada lectura trae un tramo, uno vacío es el fin (Ctrl-D)
 // y, tras el fin, una lectura más esperaría otro tramo.
-class TerminalDeTramos : private Consola::Extremos {
- public:
-  explicit TerminalDeTramos(std::vector<std::string> tramos)
-      : tramos_(std::move(tramos)) {}
-  std::size_t Pedidos() const { return siguiente_; }
-  Consola::Flujos& Flujos() { return flujos_; }
-
- private:
-  int Leer(char* destino, int cuantos) override {
-    if (siguiente_ >= tramos_.size()) return 0;
-    const std::string& tramo = tramos_[siguiente_++];
-    return static_cast<int>(tramo.copy(destino, static_cast<std::size_t>(cuantos)));
+struct TerminalDeTramos {
+  explicit TerminalDeTramos(const std::vector<std::string>& tramos) {
+    std::string entrada;
+    std::vector<int> respuestas;
+    for (const std::string& tramo : tramos) {
+      entrada += tramo;
+      respuestas.push_back(static_cast<int>(tramo.size()));
+    }
+    sistema = std::make_unique<SistemaDePrueba>(entrada);
+    sistema->ResponderALeer(respuestas);
+    flujos = std::make_unique<Consola::Flujos>(*sistema);
   }
-  int Escribir(const char*, int cuantos) override { return cuantos; }
-
-  std::vector<std::string> tramos_;
-  std::size_t siguiente_ = 0;
-  Consola::Flujos flujos_{*this};
+  std::unique_ptr<SistemaDePrueba> sistema;
+  std::unique_ptr<Consola::Flujos> flujos;
 };
 
 TEST(LecturaSeguida, TrasElFinNoSeVuelveAPedirEntrada) {
@@ -284,7 +281,7 @@ TEST(LecturaSeguida, TrasElFinNoSeVuelveAPedirEntrada) {
                            Caso{{"1 2 3", "", "4"}, {1, 2, 3}},
                            Caso{{"", "6"}, {}}}) {
     TerminalDeTramos terminal(caso.tramos);
-    Consola::Flujos& in = terminal.Flujos();
+    Consola::Flujos& in = *terminal.flujos;
     for (float esperado : caso.leidos) {
       float v = kAntes;
       EXPECT_TRUE(LeerNumero(in, v));
@@ -295,7 +292,8 @@ TEST(LecturaSeguida, TrasElFinNoSeVuelveAPedirEntrada) {
     EXPECT_FALSE(LeerNumero(in, v));
     EXPECT_TRUE(MismoFloat(kAntes, v));
     // Solo hasta el fin: el tramo de después no se pide.
-    EXPECT_EQ(terminal.Pedidos(), caso.tramos.size() - 1) << caso.tramos[0];
+    EXPECT_EQ(terminal.sistema->Lecturas(), static_cast<int>(caso.tramos.size()) - 1)
+        << caso.tramos[0];
   }
 }
 
@@ -304,17 +302,17 @@ TEST(LecturaAtada, LaPreguntaPendienteSaleAntesDeEsperar) {
   consola.Flujos().Escribir("Introduzca la parte real: ", 26);
   float v = 0;
   EXPECT_TRUE(LeerNumero(consola.Flujos(), v));
-  EXPECT_EQ(consola.SalidaAlLeer(), "Introduzca la parte real: ");
+  EXPECT_EQ(consola.Sistema().SalidaAlLeer(), "Introduzca la parte real: ");
 }
 
 TEST(LecturaAtada, SinSalidaNoSeEsperaNiSeConsumeNada) {
   ConsolaDePrueba consola("5");
-  consola.PerderLaSalida();
+  consola.Sistema().PerderLaSalida(ENOSPC);
   consola.Flujos().Escribir("Introduzca la parte real: ", 26);
   float v = kAntes;
   EXPECT_FALSE(LeerNumero(consola.Flujos(), v));
   EXPECT_TRUE(MismoFloat(kAntes, v));
-  EXPECT_EQ(consola.Lecturas(), 0);
+  EXPECT_EQ(consola.Sistema().Lecturas(), 0);
 }
 
 // La configuración regional global de C++ no llega al lector.
@@ -445,7 +443,7 @@ bool Convertir(const std::string& texto, double& d) {
   const char* p = texto.data();
   const char* const fin = p + texto.size();
   if (p != fin && *p == '+') ++p;
-  const Consola::Plataforma::PrecisionDoble precision;
+  const PrecisionDoble precision;
   const std::from_chars_result r = std::from_chars(p, fin, d);
   return r.ec == std::errc() && r.ptr == fin;
 }

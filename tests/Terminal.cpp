@@ -151,8 +151,9 @@ bool Terminal::EnCrudo() {
   return true;
 }
 
-bool Terminal::Bloqueado() {
-  const std::string ruta = "/proc/" + std::to_string(hijo_) + "/stat";
+bool Terminal::Bloqueado(pid_t proceso) {
+  if (proceso == 0) proceso = hijo_;
+  const std::string ruta = "/proc/" + std::to_string(proceso) + "/stat";
   const auto limite = Reloj::now() + kPlazo;
   for (;;) {
     // El estado va tras el nombre entre paréntesis: S es dormido en una
@@ -162,7 +163,7 @@ bool Terminal::Bloqueado() {
     const std::size_t cierre = linea.rfind(')');
     if (cierre != std::string::npos && linea.compare(cierre, 4, ") S ") == 0)
       return true;
-    if (Reloj::now() >= limite || !Vivo()) return false;
+    if (Reloj::now() >= limite || !Vivo() || linea.empty()) return false;
     if (Leer(5) == Lectura::Cerrado) return false;
   }
 }

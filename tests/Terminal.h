@@ -37,9 +37,9 @@ class Terminal {
   bool Esperar(const std::string& texto);
   // Espera a que el hijo quite el modo canónico del terminal.
   bool EnCrudo();
-  // Espera a que el hijo duerma en una espera. Tras EnCrudo, la única de
-  // la pausa es la de la tecla.
-  bool Bloqueado();
+  // Espera a que el hijo (u otro proceso suyo, `proceso`) duerma en una
+  // espera. Tras EnCrudo, la única de la pausa es la de la tecla.
+  bool Bloqueado(pid_t proceso = 0);
   // Los ajustes del terminal tal como los dejó el hijo, y los que tenía
   // antes de que el hijo empezara.
   termios Ajustes() const;

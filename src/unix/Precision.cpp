@@ -1,13 +1,10 @@
 // La precisión de la x87 durante una conversión, en Linux de x86 de 32 bits
-// (Plataforma.h; en las demás máquinas no hay nada que hacer).
-#include "Plataforma.h"
+// (Precision.h; en las demás máquinas no hay nada que hacer).
+#include "Precision.h"
 
 #if defined(__i386__)
 #include <fpu_control.h>
 #endif
-
-namespace Consola {
-namespace Plataforma {
 
 #if defined(__i386__)
 
@@ -25,6 +22,3 @@ PrecisionDoble::~PrecisionDoble() {
 }
 
 #endif
-
-}  // namespace Plataforma
-}  // namespace Consola

@@ -1,11 +1,8 @@
 // La precisión de la x87 durante una conversión, en Windows de 32 bits
-// (Plataforma.h; en x64 no hay nada que hacer).
+// (Precision.h; en x64 no hay nada que hacer).
 #include <float.h>
 
-#include "Plataforma.h"
-
-namespace Consola {
-namespace Plataforma {
+#include "Precision.h"
 
 #if defined(__i386__) || defined(_M_IX86)
 
@@ -16,6 +13,3 @@ PrecisionDoble::PrecisionDoble() : anterior_(_controlfp(0, 0)) {
 PrecisionDoble::~PrecisionDoble() { _controlfp(anterior_, _MCW_PC); }
 
 #endif
-
-}  // namespace Plataforma
-}  // namespace Consola

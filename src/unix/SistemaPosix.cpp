@@ -1,0 +1,59 @@
+#include "SistemaPosix.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+#include "Tecla.h"
+
+namespace Consola {
+
+namespace {
+
+int Descriptor(Canal canal) { return canal == Canal::Salida ? STDOUT_FILENO : STDERR_FILENO; }
+
+// Espera a que el descriptor esté listo para `eventos`; false con el motivo
+// en errno si poll no puede (por ejemplo, con RLIMIT_NOFILE a 0).
+bool EsperarDescriptor(int descriptor, short eventos) {
+  pollfd vigilado = {descriptor, eventos, 0};
+  int listos;
+  do {
+    listos = poll(&vigilado, 1, -1);
+  } while (listos < 0 && errno == EINTR);
+  return listos > 0;
+}
+
+}  // namespace
+
+SistemaPosix::SistemaPosix() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+int SistemaPosix::Leer(char* destino, int cuantos) {
+  return static_cast<int>(read(STDIN_FILENO, destino, static_cast<std::size_t>(cuantos)));
+}
+
+bool SistemaPosix::EsperarEntrada() { return EsperarDescriptor(STDIN_FILENO, POLLIN); }
+
+int SistemaPosix::Escribir(Canal canal, const char* datos, int cuantos) {
+  return static_cast<int>(write(Descriptor(canal), datos, static_cast<std::size_t>(cuantos)));
+}
+
+bool SistemaPosix::EsperarSalida(Canal canal) {
+  return EsperarDescriptor(Descriptor(canal), POLLOUT);
+}
+
+bool SistemaPosix::EntradaEsTerminal() { return isatty(STDIN_FILENO) == 1; }
+
+void SistemaPosix::EsperarTecla() { Unix::EsperarTecla(STDIN_FILENO); }
+
+Sistema& SistemaDelProceso() {
+  static SistemaPosix delProceso;
+  return delProceso;
+}
+
+}  // namespace Consola
