@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,23 +106,14 @@ void ComprobarLecturaFallida(const Ejecucion& e, const std::string& motivo) {
   EXPECT_EQ(e.errores, aviso);
 }
 
-// La lectura de un directorio falla: EISDIR en POSIX; la biblioteca de C de
-// Windows lo dice como EINVAL.
-const char* const kMotivoDirectorio = "es un directorio (EISDIR)";
-const char* const kMotivoDirectorioWindows = "argumento incorrecto (EINVAL)";
-
-// Sin entrada estándar, como con una vacía. Bajo Wine el descriptor 0
-// cerrado lo ocupa el directorio de trabajo, que Wine abre al arrancar: el
-// .exe ve un directorio.
+// Sin entrada estándar, como con una vacía; también en Windows, donde un
+// descriptor 0 sin manejador detrás está cerrado (bajo Wine lo ocupa el
+// directorio de trabajo, que Wine abre al arrancar).
 TEST(EntradaCerrada, ElDialogoLlegaAlFinConCeros) {
   Opciones o;
   o.entradaCerrada = true;
-  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
-  if (EsDeWindows()) {
-    ComprobarLecturaFallida(e, kMotivoDirectorioWindows);
-  } else {
-    ComprobarSalida(e, Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida"));
-  }
+  ComprobarSalida(Ejecutar(OrdenDelPrograma(), o),
+                  Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida"));
 }
 
 // La entrada de una vez, entera, en el primer trozo.
@@ -146,11 +139,106 @@ TEST(EntradaSinEspera, LosDatosQueLleganTardeSeLeen) {
   ComprobarSalida(Ejecutar(OrdenDelPrograma(), o), Leer(base.string() + ".salida"));
 }
 
+// La lectura de un directorio falla en POSIX (EISDIR). En Windows ninguna
+// entrada es un directorio (el intérprete no deja redirigir desde uno): solo
+// Wine lo da, en lugar de una entrada cerrada, y así se toma.
 TEST(EntradaFallida, UnDirectorioComoEntrada) {
   Opciones o;
   o.entradaDesde = CMATRIZ_TRANSCRIPCIONES;
+  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
+  if (EsDeWindows()) {
+    ComprobarSalida(e, Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida"));
+  } else {
+    ComprobarLecturaFallida(e, "es un directorio (EISDIR)");
+  }
+}
+
+// Las esperas de las entradas y salidas sin espera (O_NONBLOCK) son de POSIX:
+// en Windows no las hay.
+class SinEspera : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (EsDeWindows()) GTEST_SKIP() << "sin O_NONBLOCK en Windows";
+  }
+};
+
+// Un escritor que deja la entrada abierta hasta ver la pausa: la entrada se
+// espera solo hasta que hay datos, no hasta que el escritor la cierra.
+TEST_F(SinEspera, LaEntradaDeUnEscritorQueEsperaALaPausa) {
+  const fs::path base = fs::path(CMATRIZ_TRANSCRIPCIONES) / "ejemplo";
+  Opciones o;
+  o.entrada = DeUnaVez(Leer(base.string() + ".entrada"));
+  o.entradaSinEspera = true;
+  o.entradaTras = "Introduzca la parte real: ";
+  o.entradaAbiertaHastaLaPausa = true;
+  ComprobarSalida(Ejecutar(OrdenDelPrograma(), o), Leer(base.string() + ".salida"));
+}
+
+// Una salida sin espera ya llena (un tubo con O_NONBLOCK que su lector aún
+// no lee, o un terminal parado con Ctrl-S): la escritura espera a poder y
+// sigue, con los mismos bytes que en un tubo corriente.
+TEST_F(SinEspera, UnaSalidaLlenaEsperaYDaLosMismosBytes) {
+  const fs::path base = fs::path(CMATRIZ_TRANSCRIPCIONES) / "ejemplo";
+  Opciones o;
+  o.entradaDesde = base.string() + ".entrada";
+  o.salida = Destino::TuboLlenoSinEspera;
+  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
+  ASSERT_GT(e.relleno, 0u);
+  ASSERT_GE(e.salida.size(), e.relleno);
+  EXPECT_EQ(e.salida.substr(0, e.relleno), std::string(e.relleno, 'x'));
+  Ejecucion sinRelleno = e;
+  sinRelleno.salida = e.salida.substr(e.relleno);
+  ComprobarSalida(sinRelleno, Leer(base.string() + ".salida"));
+}
+
+// Los límites del proceso, los de verdad (setrlimit). Bajo un lanzador
+// (qemu, Wine) el límite sería del lanzador, no del programa.
+class ConLimites : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("CMATRIZ_LANZADOR") != nullptr) GTEST_SKIP() << "bajo un lanzador";
+  }
+};
+
+// El diálogo cabe en una pila de 32 KiB: los búferes de la consola no están
+// en ella.
+TEST_F(ConLimites, UnaPilaDe32KiB) {
+  const fs::path base = fs::path(CMATRIZ_TRANSCRIPCIONES) / "ejemplo";
+  Opciones o;
+  o.entrada = DeUnaVez(Leer(base.string() + ".entrada"));
+  o.pilaKiB = 32;
+  ComprobarSalida(Ejecutar(OrdenDelPrograma(), o), Leer(base.string() + ".salida"));
+}
+
+// Un fichero que pasa del tamaño permitido (ulimit -f) es un error de
+// escritura como un disco lleno (EFBIG), no una muerte por SIGXFSZ: lo que
+// cabe queda escrito, el programa lo dice y termina con estado 1.
+TEST_F(ConLimites, UnFicheroMayorQueElPermitido) {
+  const fs::path base = fs::path(CMATRIZ_TRANSCRIPCIONES) / "ejemplo";
+  DirectorioTemporal directorio;
+  Opciones o;
+  o.entrada = DeUnaVez(Leer(base.string() + ".entrada"));
+  o.salida = Destino::Fichero;
+  o.fichero = directorio.Dentro("salida");
+  o.limiteDeFichero = 512;
+  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
+  EXPECT_EQ(e.senal, 0);
+  EXPECT_EQ(e.codigo, 1);
+  EXPECT_EQ(e.errores,
+            "cmatriz: no se pudo escribir la salida: fichero demasiado grande (EFBIG)\n");
+  EXPECT_EQ(Leer(o.fichero), Leer(base.string() + ".salida").substr(0, 512));
+}
+
+// Sin descriptores libres poll no puede vigilar la entrada sin espera: leer
+// otra vez sin esperar sería dar vueltas, sin fin mientras la entrada calle.
+// Es un error de lectura, dicho como tal.
+TEST_F(ConLimites, UnaEntradaSinEsperaQueNoSePuedeEsperar) {
+  Opciones o;
+  o.entradaSinEspera = true;
+  o.entradaMuda = true;
+  o.sinDescriptores = true;
   ComprobarLecturaFallida(Ejecutar(OrdenDelPrograma(), o),
-                          EsDeWindows() ? kMotivoDirectorioWindows : kMotivoDirectorio);
+                          "recurso no disponible por ahora (EAGAIN)");
 }
 
 // Una salida que no se puede escribir no es un éxito: el programa termina
@@ -261,15 +349,12 @@ INSTANTIATE_TEST_SUITE_P(
 // mismo y la pausa espera igual su tecla.
 TEST_F(AnteUnTerminal, ConLaSalidaEnUnFicheroLaPausaEspera) {
   const fs::path base = fs::path(CMATRIZ_TRANSCRIPCIONES) / "ejemplo";
-  char ruta[] = "/tmp/cmatriz-salida-XXXXXX";
-  const int fichero = mkstemp(ruta);
-  ASSERT_GE(fichero, 0);
-  close(fichero);
+  DirectorioTemporal directorio;
+  const std::string ruta = directorio.Dentro("salida");
   Terminal t = Terminal::Ejecutar(OrdenDelPrograma(), ruta);
   t.Teclear(Leer(base.string() + ".entrada"));
   TeclaYEstadoCero(t);
   EXPECT_EQ(Leer(ruta), Leer(base.string() + ".salida"));
-  unlink(ruta);
 }
 
 // Sin salida nadie ve las preguntas ni el aviso: el programa termina sin
@@ -321,14 +406,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // Lo que se pegó de más tras las respuestas no es del programa: la pausa
-// toma solo el principio y el resto, entero, lo lee la orden siguiente en el
-// mismo terminal. Todo se teclea antes de que empiece el programa, que
-// espera a la prueba en un FIFO: así cada eco tiene su sitio en la pantalla.
-TEST_F(AnteUnTerminal, ElRestoDeUnPegadoQuedaParaLaOrdenSiguiente) {
+// toma una sola tecla (de uno o de varios bytes) y el resto, entero, lo lee
+// la orden siguiente en el mismo terminal. Todo se teclea antes de que
+// empiece el programa, que espera a la prueba en un FIFO: así cada eco tiene
+// su sitio en la pantalla.
+struct CasoPegado {
+  const char* nombre;
+  std::string tecla;
+  std::string detras;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoPegado& caso) {
+  return os << caso.nombre;
+}
+
+class PegadoAnteUnTerminal : public AnteUnTerminal,
+                             public ::testing::WithParamInterface<CasoPegado> {};
+
+TEST_P(PegadoAnteUnTerminal, ElRestoQuedaParaLaOrdenSiguiente) {
+  const CasoPegado& caso = GetParam();
   const fs::path base = fs::path(CMATRIZ_TRANSCRIPCIONES) / "ejemplo";
-  char directorio[] = "/tmp/cmatriz-pegado-XXXXXX";
-  ASSERT_NE(mkdtemp(directorio), nullptr);
-  const std::string fifo = std::string(directorio) + "/adelante";
+  DirectorioTemporal directorio;
+  const std::string fifo = directorio.Dentro("adelante");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::vector<std::string> orden = {
       "/bin/sh", "-c",
@@ -338,12 +437,9 @@ TEST_F(AnteUnTerminal, ElRestoDeUnPegadoQuedaParaLaOrdenSiguiente) {
   for (const std::string& palabra : OrdenDelPrograma()) orden.push_back(palabra);
   Terminal t = Terminal::Ejecutar(orden);
 
-  const std::string respuestas = Leer(base.string() + ".entrada");
-  std::string pegado;
-  for (int k = 1; k <= 70; ++k) pegado += std::to_string(k) + " ";
-  t.Teclear(respuestas + pegado);
-  const std::string eco = ComoEnWindows(respuestas) + pegado;
-  ASSERT_TRUE(t.Esperar(eco)) << t.Visto();
+  const std::string tecleado = Leer(base.string() + ".entrada") + caso.tecla + caso.detras;
+  t.Teclear(tecleado);
+  ASSERT_TRUE(t.Esperar(Eco(tecleado))) << t.Visto();
   // Abrir el FIFO para escribir sin esperar solo va cuando la orden ya lo
   // abre para leer, y entonces duerme ahí.
   int adelante;
@@ -359,12 +455,101 @@ TEST_F(AnteUnTerminal, ElRestoDeUnPegadoQuedaParaLaOrdenSiguiente) {
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_EQ(t.Visto(), Eco(tecleado) + ComoEnWindows(Leer(base.string() + ".salida")) +
+                           "[lee]\r\n[" + caso.detras + "]");
+}
 
-  EXPECT_TRUE(QuedaLaColaDelPegado(
-      t.Visto(), eco + ComoEnWindows(Leer(base.string() + ".salida")) + "[lee]\r\n[",
-      pegado));
-  unlink(fifo.c_str());
-  rmdir(directorio);
+std::string Numeros(int desde, int hasta) {
+  std::string numeros;
+  for (int k = desde; k <= hasta; ++k) numeros += std::to_string(k) + " ";
+  return numeros;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teclas, PegadoAnteUnTerminal,
+    ::testing::Values(CasoPegado{"LetraYUnaOrden", "x", "echo PASTED"},
+                      CasoPegado{"NumerosPegados", "1", " " + Numeros(2, 70)},
+                      CasoPegado{"Flecha", "\x1b[A", "abc"},
+                      CasoPegado{"F5", "\x1b[15~", "abc"},
+                      CasoPegado{"Enie", "\xc3\xb1", "abc"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// Una línea tecleada con las 16 respuestas y mucho más detrás es del
+// diálogo, entera: lo que sobra no queda en el terminal como tecla de la
+// pausa, que espera la suya.
+TEST_F(AnteUnTerminal, LoQueSobraDeUnaLineaNoEsLaTecla) {
+  Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
+  ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
+  t.Teclear(Numeros(1, 16) + std::string(300, 'z') + "\r");
+  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado()) << t.Visto();
+  TeclaYEstadoCero(t);
+}
+
+// Cualquier señal que termina el programa por omisión le deja antes el
+// terminal como estaba, no solo las del teclado.
+struct CasoSenal {
+  const char* nombre;
+  int senal;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoSenal& caso) {
+  return os << caso.nombre;
+}
+
+class SenalAnteUnTerminal : public AnteUnTerminal,
+                            public ::testing::WithParamInterface<CasoSenal> {};
+
+TEST_P(SenalAnteUnTerminal, DevuelveElTerminalYTerminaPorElla) {
+  Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
+  ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
+  t.Teclear("\x04");
+  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  kill(t.Hijo(), GetParam().senal);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), GetParam().senal);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senales, SenalAnteUnTerminal,
+    ::testing::Values(CasoSenal{"SIGINT", SIGINT}, CasoSenal{"SIGTERM", SIGTERM},
+                      CasoSenal{"SIGUSR1", SIGUSR1}, CasoSenal{"SIGUSR2", SIGUSR2},
+                      CasoSenal{"SIGALRM", SIGALRM}, CasoSenal{"SIGVTALRM", SIGVTALRM},
+                      CasoSenal{"SIGPROF", SIGPROF}),
+    [](const auto& info) { return std::string(info.param.nombre); });
+
+// Detenido en la pausa (kill -TSTP, y después fg en el intérprete), el
+// programa devuelve antes el terminal; al seguir, vuelve a su modo y espera
+// otra vez su tecla.
+TEST_F(AnteUnTerminal, DetenidoYSeguidoEsperaOtraVezSuTecla) {
+  const std::vector<std::string> orden = OrdenDelPrograma();
+  Terminal t = Terminal::LanzarComoTrabajo([&orden] {
+    std::vector<char*> argv = Argumentos(orden);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  });
+  const pid_t programa = t.Programa();
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
+  t.Teclear("\x04");
+  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado(programa));
+  kill(programa, SIGTSTP);
+  ASSERT_TRUE(t.Esperar("[detenido por " + std::to_string(SIGTSTP) + ", igual]")) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado(programa));
+  EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
+  t.Teclear("x");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  EXPECT_EQ(t.Visto().find('x'), std::string::npos) << "la tecla tuvo eco";
 }
 
 // Un número de cualquier longitud se lee en memoria que no crece con él y da

@@ -10,10 +10,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
 namespace {
+
+const std::string kPausa = "Presione una tecla para continuar . . . ";
 
 void Cerrar(int& fd) {
   if (fd >= 0) close(fd);
@@ -24,7 +29,49 @@ void Tubo(int extremos[2]) {
   if (pipe2(extremos, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
 }
 
+// Llena el tubo hasta que ya no cabe nada sin esperar; devuelve cuánto.
+std::size_t Llenar(int fd) {
+  fcntl(fd, F_SETFL, O_NONBLOCK);
+  const std::string bloque(4096, 'x');
+  std::size_t relleno = 0;
+  for (;;) {
+    const ssize_t n = write(fd, bloque.data(), bloque.size());
+    if (n > 0) {
+      relleno += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return relleno;
+    }
+  }
+}
+
+void Limitar(int recurso, rlim_t valor) {
+  const rlimit limite = {valor, valor};
+  if (setrlimit(recurso, &limite) != 0) _exit(126);
+}
+
 }  // namespace
+
+DirectorioTemporal::DirectorioTemporal() {
+  char plantilla[] = "/tmp/cmatriz-prueba-XXXXXX";
+  if (mkdtemp(plantilla) == nullptr) throw std::runtime_error("mkdtemp");
+  ruta_ = plantilla;
+}
+
+DirectorioTemporal::~DirectorioTemporal() {
+  std::error_code error;
+  std::filesystem::remove_all(ruta_, error);
+}
+
+bool DuermeOTermino(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string linea(std::istreambuf_iterator<char>(stat), {});
+  const std::size_t cierre = linea.rfind(')');
+  if (cierre == std::string::npos) return true;
+  const char estado = linea.size() > cierre + 2 ? linea[cierre + 2] : 'Z';
+  return estado == 'S' || estado == 'Z' || estado == 'X';
+}
 
 std::vector<std::string> OrdenDelPrograma() {
   std::vector<std::string> orden;
@@ -64,8 +111,12 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
                   : open(opciones.entradaDesde.c_str(), O_RDONLY | O_CLOEXEC);
   if (!opciones.entradaDesde.empty() && desde < 0)
     throw std::runtime_error("open " + opciones.entradaDesde);
-  if (opciones.salida == Destino::Tubo || opciones.salida == Destino::TuboRoto)
+  if (opciones.salida == Destino::Tubo || opciones.salida == Destino::TuboRoto ||
+      opciones.salida == Destino::TuboLlenoSinEspera)
     Tubo(salida);
+  Ejecucion resultado;
+  // El O_NONBLOCK es del fichero abierto: el hijo lo hereda con el tubo.
+  if (opciones.salida == Destino::TuboLlenoSinEspera) resultado.relleno = Llenar(salida[1]);
   // Roto ya antes de que el hijo empiece: si el lector se fuera después, el
   // hijo podría escribir a tiempo y esperar después una entrada que calla.
   if (opciones.salida == Destino::TuboRoto) Cerrar(salida[0]);
@@ -88,8 +139,16 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
     switch (opciones.salida) {
       case Destino::Tubo:
       case Destino::TuboRoto:
+      case Destino::TuboLlenoSinEspera:
         dup2(salida[1], 1);
         break;
+      case Destino::Fichero: {
+        const int fichero =
+            open(opciones.fichero.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fichero < 0) _exit(126);
+        dup2(fichero, 1);
+        break;
+      }
       case Destino::Llena: {
         const int llena = open("/dev/full", O_WRONLY);
         dup2(llena, 1);
@@ -100,6 +159,10 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
         break;
     }
     dup2(errores[1], 2);
+    if (opciones.pilaKiB > 0) Limitar(RLIMIT_STACK, static_cast<rlim_t>(opciones.pilaKiB) * 1024);
+    if (opciones.limiteDeFichero > 0)
+      Limitar(RLIMIT_FSIZE, static_cast<rlim_t>(opciones.limiteDeFichero));
+    if (opciones.sinDescriptores) Limitar(RLIMIT_NOFILE, 0);
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -110,7 +173,7 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   Cerrar(errores[1]);
   if (entrada[1] >= 0) fcntl(entrada[1], F_SETFL, O_NONBLOCK);
 
-  Ejecucion resultado;
+  bool leyendoSalida = opciones.salida != Destino::TuboLlenoSinEspera;
   std::string pendiente;
   std::size_t enviado = 0;
   const auto limite = std::chrono::steady_clock::now() +
@@ -122,7 +185,18 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
     if (entrada[1] >= 0 && enviado == pendiente.size() && aTiempo) {
       pendiente.clear();
       enviado = 0;
-      if (!opciones.entrada || !opciones.entrada(pendiente)) Cerrar(entrada[1]);
+      const bool sigue = opciones.entrada && opciones.entrada(pendiente);
+      const bool espera = opciones.entradaAbiertaHastaLaPausa &&
+                          resultado.salida.find(kPausa) == std::string::npos;
+      if (!sigue && !espera) Cerrar(entrada[1]);
+    }
+    // El tubo lleno no se lee hasta que el programa duerme esperándolo: su
+    // primera escritura ya ha dado EAGAIN. Entre miradas, una espera corta
+    // solo marca el paso.
+    if (!leyendoSalida) leyendoSalida = DuermeOTermino(hijo);
+    if (!leyendoSalida && std::chrono::steady_clock::now() < limite) {
+      poll(nullptr, 0, 5);
+      continue;
     }
     // Sin nada que enviar, el tubo de la entrada no se vigila.
     pollfd vigilados[3] = {{salida[0], POLLIN, 0},

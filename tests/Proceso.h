@@ -3,6 +3,7 @@
 #ifndef CMATRIZ_PRUEBAS_PROCESO_H
 #define CMATRIZ_PRUEBAS_PROCESO_H
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ struct Ejecucion {
   int senal = 0;    // la señal que lo terminó, si fue así
   bool agotado = false;  // se le mató por pasar del tiempo
   long memoriaMaximaKiB = 0;
+  std::size_t relleno = 0;
 };
 
 enum class Destino {
@@ -21,6 +23,12 @@ enum class Destino {
   Llena,     // /dev/full: toda escritura falla
   Cerrada,   // el descriptor 1 no existe
   TuboRoto,  // un tubo cuyo lector ya se fue
+  // Un tubo con O_NONBLOCK ya lleno, que la prueba solo empieza a leer
+  // cuando el programa duerme esperándolo o ha terminado: la primera
+  // escritura da EAGAIN. Lo que ya había (Ejecucion::relleno bytes de
+  // 'x') va delante de la salida.
+  TuboLlenoSinEspera,
+  Fichero,   // el fichero Opciones::fichero, vacío al empezar
 };
 
 struct Opciones {
@@ -38,7 +46,17 @@ struct Opciones {
   std::string entradaTras;
   // El tubo de la entrada queda abierto y mudo: ni datos ni fin.
   bool entradaMuda = false;
+  // La entrada queda abierta, sin fin, hasta que la pausa está en la
+  // salida: un escritor que espera al programa.
+  bool entradaAbiertaHastaLaPausa = false;
   Destino salida = Destino::Tubo;
+  std::string fichero;
+  // Límites del proceso (setrlimit), si no son 0: la pila en KiB, el tamaño
+  // de un fichero en bytes, y ningún descriptor más (RLIMIT_NOFILE 0: poll
+  // no puede vigilar ninguno).
+  long pilaKiB = 0;
+  long limiteDeFichero = 0;
+  bool sinDescriptores = false;
   int segundos = 60;
 };
 
@@ -54,6 +72,25 @@ inline std::vector<char*> Argumentos(const std::vector<std::string>& orden) {
   argv.push_back(nullptr);
   return argv;
 }
+
+// Un directorio temporal nuevo, que se borra con todo lo que tenga al
+// destruirse, aunque la prueba falle antes de llegar al final.
+class DirectorioTemporal {
+ public:
+  DirectorioTemporal();
+  ~DirectorioTemporal();
+  DirectorioTemporal(const DirectorioTemporal&) = delete;
+  DirectorioTemporal& operator=(const DirectorioTemporal&) = delete;
+  const std::string& Ruta() const { return ruta_; }
+  std::string Dentro(const std::string& nombre) const { return ruta_ + "/" + nombre; }
+
+ private:
+  std::string ruta_;
+};
+
+// Si el proceso duerme en una espera (S en /proc/PID/stat), o ya no corre
+// (terminado, sin recoger).
+bool DuermeOTermino(int pid);
 
 // La orden que lanza el programa: CMATRIZ_LANZADOR (por ejemplo "wine"),
 // si lo hay, delante de CMATRIZ_PROGRAMA o del programa recién compilado.

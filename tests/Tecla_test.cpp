@@ -62,23 +62,6 @@ void PausaEInforme() {
 
 const std::string kDespues = "\r\n[igual, resto ";
 
-// Lo que el terminal escribe como eco de lo tecleado en modo canónico: un
-// Intro como CR LF y cada carácter de control como ^ y su letra (ESC, ^[).
-std::string Eco(const std::string& teclas) {
-  std::string eco;
-  for (char c : teclas) {
-    if (c == '\r') {
-      eco += "\r\n";
-    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
-      eco += '^';
-      eco += static_cast<char>(c + 0x40);
-    } else {
-      eco += c;
-    }
-  }
-  return eco;
-}
-
 // Un hijo que hace la pausa solo cuando la prueba ya tecleó `teclas` y vio
 // su eco: lo tecleado espera entero en el terminal antes de que empiece.
 Terminal TeclearAntesDeLaPausa(const std::string& teclas) {
@@ -228,58 +211,16 @@ TEST(PausaConLaSalidaEnUnFichero, EsperaUnaTecla) {
   EXPECT_EQ(t.Visto(), "");
 }
 
-// Un programa con su propio grupo de procesos en primer plano del terminal,
-// como lo pone un intérprete con control de trabajos, que hace la pausa. El
-// hijo hace de intérprete: escribe el número del programa, y cada vez que
-// el programa se detiene, si el terminal quedó como estaba; después lo
-// sigue en primer plano, como fg.
-void PausaConControlDeTrabajos() {
-  termios iniciales;
-  tcgetattr(0, &iniciales);
-  int aviso[2];
-  if (pipe(aviso) != 0) _exit(1);
-  const pid_t programa = fork();
-  if (programa == 0) {
-    close(aviso[1]);
-    char orden;
-    if (read(aviso[0], &orden, 1) != 1) _exit(1);
-    PausaEInforme();
-    _exit(0);
-  }
-  close(aviso[0]);
-  // Como un intérprete: en segundo plano puede seguir cambiando el terminal
-  // de manos.
-  signal(SIGTTOU, SIG_IGN);
-  setpgid(programa, programa);
-  tcsetpgrp(0, programa);
-  std::printf("[programa %d]", static_cast<int>(programa));
-  std::fflush(stdout);
-  if (write(aviso[1], "y", 1) != 1) _exit(1);
-  for (;;) {
-    int estado;
-    if (waitpid(programa, &estado, WUNTRACED) < 0) _exit(1);
-    if (!WIFSTOPPED(estado)) break;
-    termios ahora;
-    tcgetattr(0, &ahora);
-    std::printf("[detenido por %d, %s]", WSTOPSIG(estado),
-                MismosAjustes(iniciales, ahora) ? "igual" : "cambiado");
-    std::fflush(stdout);
-    tcsetpgrp(0, programa);
-    kill(-programa, SIGCONT);
-  }
-}
-
 class ControlDeTrabajos : public ::testing::TestWithParam<int> {};
 
 // Detenido en la pausa, el programa devuelve antes el terminal; al seguir,
 // vuelve al modo crudo y espera otra vez su tecla.
 TEST_P(ControlDeTrabajos, DetenidoDevuelveElTerminalYAlSeguirEsperaOtraVez) {
   const int senal = GetParam();
-  Terminal t = Terminal::Lanzar(PausaConControlDeTrabajos);
-  ASSERT_TRUE(t.Esperar("[programa ")) << t.Visto();
+  Terminal t = Terminal::LanzarComoTrabajo(PausaEInforme);
+  const pid_t programa = t.Programa();
+  ASSERT_GT(programa, 0) << t.Visto();
   ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  const pid_t programa =
-      static_cast<pid_t>(std::stol(t.Visto().substr(t.Visto().find("[programa ") + 10)));
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado(programa));
 

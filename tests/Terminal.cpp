@@ -64,6 +64,57 @@ Terminal Terminal::Ejecutar(const std::vector<std::string>& orden,
   return t;
 }
 
+Terminal Terminal::LanzarComoTrabajo(const std::function<void()>& programa) {
+  return Lanzar([&programa] {
+    termios iniciales;
+    tcgetattr(0, &iniciales);
+    int aviso[2];
+    if (pipe(aviso) != 0) _exit(1);
+    const pid_t nieto = fork();
+    if (nieto == 0) {
+      // Solo empieza cuando ya está en primer plano.
+      close(aviso[1]);
+      char orden;
+      if (read(aviso[0], &orden, 1) != 1) _exit(1);
+      programa();
+      std::fflush(stdout);
+      _exit(0);
+    }
+    close(aviso[0]);
+    // Como un intérprete: en segundo plano puede seguir pasando el terminal
+    // de un grupo a otro.
+    signal(SIGTTOU, SIG_IGN);
+    setpgid(nieto, nieto);
+    tcsetpgrp(0, nieto);
+    std::printf("[programa %d]", static_cast<int>(nieto));
+    std::fflush(stdout);
+    if (write(aviso[1], "y", 1) != 1) _exit(1);
+    for (;;) {
+      int estado;
+      if (waitpid(nieto, &estado, WUNTRACED) < 0) _exit(1);
+      if (!WIFSTOPPED(estado)) break;
+      termios ahora;
+      tcgetattr(0, &ahora);
+      std::printf("[detenido por %d, %s]", WSTOPSIG(estado),
+                  MismosAjustes(iniciales, ahora) ? "igual" : "cambiado");
+      std::fflush(stdout);
+      tcsetpgrp(0, nieto);
+      kill(-nieto, SIGCONT);
+    }
+  });
+}
+
+pid_t Terminal::Programa() {
+  const std::string marca = "[programa ";
+  if (!Esperar(marca)) return -1;
+  const std::size_t numero = visto_.find(marca) + marca.size();
+  const auto limite = Reloj::now() + kPlazo;
+  while (visto_.find(']', numero) == std::string::npos) {
+    if (Reloj::now() >= limite || Leer(MilisegundosHasta(limite)) == Lectura::Cerrado) return -1;
+  }
+  return static_cast<pid_t>(std::stol(visto_.substr(numero)));
+}
+
 void Terminal::Abrir() {
   int esclavo = -1;
   if (openpty(&maestro_, &esclavo, nullptr, nullptr, nullptr) != 0)
@@ -235,17 +286,17 @@ bool MismosAjustes(const termios& a, const termios& b) {
          a.c_cc[VTIME] == b.c_cc[VTIME] && a.c_cc[VSUSP] == b.c_cc[VSUSP];
 }
 
-::testing::AssertionResult QuedaLaColaDelPegado(const std::string& visto,
-                                                const std::string& antes,
-                                                const std::string& pegado) {
-  if (visto.compare(0, antes.size(), antes) != 0 || visto.size() <= antes.size() ||
-      visto.back() != ']')
-    return ::testing::AssertionFailure() << "la pantalla no es la esperada: " << visto;
-  const std::string resto = visto.substr(antes.size(), visto.size() - antes.size() - 1);
-  if (resto.empty()) return ::testing::AssertionFailure() << "no quedó nada del pegado";
-  if (resto.size() >= pegado.size())
-    return ::testing::AssertionFailure() << "la pausa no tomó nada del pegado";
-  if (pegado.compare(pegado.size() - resto.size(), resto.size(), resto) != 0)
-    return ::testing::AssertionFailure() << "lo que quedó no es la cola del pegado: " << resto;
-  return ::testing::AssertionSuccess();
+std::string Eco(const std::string& teclas) {
+  std::string eco;
+  for (char c : teclas) {
+    if (c == '\r' || c == '\n') {
+      eco += "\r\n";
+    } else if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+      eco += '^';
+      eco += static_cast<char>(c + 0x40);
+    } else {
+      eco += c;
+    }
+  }
+  return eco;
 }

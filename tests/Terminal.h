@@ -29,6 +29,16 @@ class Terminal {
   static Terminal Ejecutar(const std::vector<std::string>& orden,
                            const std::string& salida = "");
 
+  // Ejecuta `programa` como un trabajo de un intérprete con control de
+  // trabajos: en un nieto con su propio grupo de procesos, en primer plano
+  // del terminal. El hijo hace de intérprete: escribe "[programa PID]";
+  // cada vez que el programa se detiene, escribe "[detenido por SEÑAL,
+  // igual]" (o "cambiado", según esté el terminal como al principio) y lo
+  // sigue en primer plano, como fg; al terminar el programa, termina.
+  static Terminal LanzarComoTrabajo(const std::function<void()>& programa);
+  // El número del programa que escribió LanzarComoTrabajo, cuando lo vea.
+  pid_t Programa();
+
   Terminal(Terminal&& otro) noexcept;
   Terminal& operator=(Terminal&&) = delete;
   ~Terminal();
@@ -78,14 +88,12 @@ class Terminal {
   std::string visto_;
 };
 
+// Lo que el terminal escribe como eco de lo tecleado en modo canónico: un
+// fin de línea como CR LF y cada otro carácter de control como ^ y su letra
+// (ESC, ^[).
+std::string Eco(const std::string& teclas);
+
 // Los ajustes que la pausa cambia y debe devolver.
 bool MismosAjustes(const termios& a, const termios& b);
-
-// Si `visto` es `antes`, después lo que quedó sin leer de `pegado` y un "]"
-// al final, y eso que quedó es una cola propia de `pegado`: la pausa tomó el
-// principio y dejó el resto, entero y en orden.
-::testing::AssertionResult QuedaLaColaDelPegado(const std::string& visto,
-                                                const std::string& antes,
-                                                const std::string& pegado);
 
 #endif

@@ -9,6 +9,8 @@ namespace Consola {
 
 class SistemaWindows final : public Sistema {
  public:
+  SistemaWindows();
+
   int Leer(char* destino, int cuantos) override;
   // _read no deja la entrada ni la salida sin espera: un EAGAIN aquí es un
   // error más.
@@ -20,6 +22,9 @@ class SistemaWindows final : public Sistema {
   // mira.
   void EsperarTecla() override;
   bool PausaPropia() override { return true; }
+
+ private:
+  bool sinEntrada_;
 };
 
 }  // namespace Consola
