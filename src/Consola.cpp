@@ -12,6 +12,15 @@ namespace {
 // Los Flujos vivos más recientes (Estandar()).
 Flujos* estandar = nullptr;
 
+// El búfer de unos Flujos, en memoria estática: el del programa, que solo
+// tiene unos. Los de las pruebas que anidan otros toman el suyo del montón.
+// Así el programa no lo pone en la pila (que puede ser de 32 KiB) ni pasa
+// por malloc: liberar un bloque de 64 KiB consolida el montón entero, y
+// costaba más de 500 instrucciones de las 22.000 del diálogo.
+constexpr std::size_t kBufer = (std::size_t{1} << 16) + (std::size_t{1} << 12);
+char buferDelPrograma[kBufer];
+bool buferOcupado = false;
+
 // Escribe todo en `canal`: una escritura interrumpida por una señal se
 // repite, una que no puede seguir aún (EAGAIN, en una salida sin espera)
 // espera a poder, y tras una escritura corta se sigue con lo que falta.
@@ -87,11 +96,20 @@ void Avisar(Sistema& sistema, const std::string& aviso) {
 
 Flujos::Flujos() : Flujos(estandar != nullptr ? estandar->sistema_ : SistemaDelProceso()) {}
 
+char* Flujos::TomarBufer() {
+  static_assert(kEntrada + kSalida == kBufer, "el búfer del programa es el de unos Flujos");
+  if (!buferOcupado) {
+    buferOcupado = true;
+    return buferDelPrograma;
+  }
+  propio_.reset(new char[kBufer]);
+  return propio_.get();
+}
+
 Flujos::Flujos(Sistema& sistema)
     : sistema_(sistema),
       anteriores_(estandar),
-      bufer_(new char[kEntrada + kSalida]),
-      entrada_(bufer_.get()),
+      entrada_(TomarBufer()),
       salida_(entrada_ + kEntrada),
       siguiente_(entrada_),
       final_(entrada_),
@@ -104,6 +122,7 @@ Flujos::~Flujos() {
   if (estandar != this)
     ErrorDelPrograma("unos Consola::Flujos se destruyen fuera de orden");
   estandar = anteriores_;
+  if (entrada_ == buferDelPrograma) buferOcupado = false;
 }
 
 Flujos& Estandar() {

@@ -16,8 +16,8 @@ namespace Consola {
 // gigabyte se lee así a la velocidad de un disco, cada vaciado de la salida
 // es una sola escritura, y el programa no paga al arrancar la preparación
 // de std::cout y sus configuraciones regionales, que es más que todo el
-// diálogo. Sus búferes están en el montón: main puede correr con una pila
-// pequeña.
+// diálogo. Sus búferes no están en la pila: main puede correr con una de
+// 32 KiB.
 //
 // Mientras viven, unos Flujos son la consola de Visualizar e
 // IntroducirValores (Estandar()). Se destruyen en el orden inverso al de su
@@ -82,14 +82,15 @@ class Flujos {
   static constexpr std::size_t kEntrada = std::size_t{1} << 16;
   static constexpr std::size_t kSalida = std::size_t{1} << 12;
 
+  char* TomarBufer();
   int Rellenar();
   int SiguienteDeOtroBloque();
   bool VaciarPendiente();
 
   Sistema& sistema_;
   Flujos* anteriores_;
-  std::unique_ptr<char[]> bufer_;  // la entrada y, tras ella, la salida
-  char* const entrada_;
+  std::unique_ptr<char[]> propio_;  // el búfer, si no es el del programa
+  char* const entrada_;  // la entrada y, tras ella, la salida
   char* const salida_;
   char* siguiente_;
   char* final_;

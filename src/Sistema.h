@@ -14,7 +14,6 @@ enum class Canal { Salida, Errores };
 
 class Sistema {
  public:
-  virtual ~Sistema() = default;
 
   // Una lectura de la entrada estándar de hasta `cuantos` bytes: cuántos
   // leyó, 0 al final de la entrada o -1 con el motivo en errno (EINTR y
@@ -40,6 +39,11 @@ class Sistema {
   // Si EsperarTecla es la pausa entera del sistema, con su propio aviso (la
   // orden "pause" de Windows), y no solo la espera.
   virtual bool PausaPropia() = 0;
+
+ protected:
+  // Nadie destruye un sistema por este tipo: el del proceso vive lo que el
+  // proceso, sin nada que destruir al salir.
+  ~Sistema() = default;
 };
 
 // El sistema del proceso: su entrada, su salida y su terminal de verdad. La

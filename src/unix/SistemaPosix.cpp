@@ -28,11 +28,6 @@ bool EsperarDescriptor(int descriptor, short eventos) {
 
 }  // namespace
 
-SistemaPosix::SistemaPosix() {
-  signal(SIGPIPE, SIG_IGN);
-  signal(SIGXFSZ, SIG_IGN);
-}
-
 int SistemaPosix::Leer(char* destino, int cuantos) {
   return static_cast<int>(read(STDIN_FILENO, destino, static_cast<std::size_t>(cuantos)));
 }
@@ -51,8 +46,23 @@ bool SistemaPosix::EntradaEsTerminal() { return isatty(STDIN_FILENO) == 1; }
 
 void SistemaPosix::EsperarTecla() { Unix::EsperarTecla(STDIN_FILENO); }
 
+namespace {
+
+// Sin constructor ni destructor que ejecutar: listo antes de main.
+SistemaPosix delProceso;
+bool preparado = false;
+
+}  // namespace
+
+// Un tubo roto y un fichero que pasa del tamaño permitido (ulimit -f) son
+// errores de escritura (EPIPE, EFBIG) que el programa dice, no una muerte
+// por SIGPIPE o SIGXFSZ.
 Sistema& SistemaDelProceso() {
-  static SistemaPosix delProceso;
+  if (!preparado) {
+    signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
+    preparado = true;
+  }
   return delProceso;
 }
 

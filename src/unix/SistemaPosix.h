@@ -9,10 +9,6 @@ namespace Consola {
 
 class SistemaPosix final : public Sistema {
  public:
-  // Ignora SIGPIPE y SIGXFSZ: un tubo roto y un fichero que pasa del tamaño
-  // permitido (ulimit -f) son errores de escritura (EPIPE, EFBIG), no una
-  // muerte.
-  SistemaPosix();
 
   int Leer(char* destino, int cuantos) override;
   bool EsperarEntrada() override;

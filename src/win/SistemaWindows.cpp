@@ -53,6 +53,7 @@ bool SistemaWindows::EntradaEsTerminal() { return _isatty(0) != 0; }
 void SistemaWindows::EsperarTecla() { std::system("pause"); }
 
 Sistema& SistemaDelProceso() {
+  // La entrada se mira la primera vez, no antes de main.
   static SistemaWindows delProceso;
   return delProceso;
 }
