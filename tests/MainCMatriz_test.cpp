@@ -233,6 +233,8 @@ TEST_F(ConLimites, UnFicheroMayorQueElPermitido) {
 // otra vez sin esperar sería dar vueltas, sin fin mientras la entrada calle.
 // Es un error de lectura, dicho como tal.
 TEST_F(ConLimites, UnaEntradaSinEsperaQueNoSePuedeEsperar) {
+  // Sin descriptores, el cargador dinámico no abriría las bibliotecas.
+  if (!CMATRIZ_ESTATICO) GTEST_SKIP() << "el programa no es estático";
   Opciones o;
   o.entradaSinEspera = true;
   o.entradaMuda = true;
