@@ -301,6 +301,17 @@ class AnteUnTerminal : public ::testing::Test {
   }
 };
 
+// Hasta la pausa: Ctrl-D en la primera pregunta, el diálogo sin esperar, y
+// la pausa en crudo esperando su tecla (la del proceso `programa`, si no es
+// el hijo).
+void HastaLaPausa(Terminal& t, pid_t programa = 0) {
+  ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
+  t.Teclear("\x04");
+  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado(programa));
+}
+
 // La pausa espera su tecla; pulsada, el programa termina con estado 0.
 void TeclaYEstadoCero(Terminal& t) {
   ASSERT_TRUE(t.EnCrudo());
@@ -387,11 +398,7 @@ class FlujoAnteUnTerminal
 TEST_P(FlujoAnteUnTerminal, LaTeclaTerminaLaPausa) {
   Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
   ASSERT_TRUE(t.Iniciales().c_iflag & IXON);
-  ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
-  t.Teclear("\x04");
-  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t));
   t.Teclear(GetParam().tecla);
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
@@ -505,11 +512,7 @@ class SenalAnteUnTerminal : public AnteUnTerminal,
 
 TEST_P(SenalAnteUnTerminal, DevuelveElTerminalYTerminaPorElla) {
   Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
-  ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
-  t.Teclear("\x04");
-  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t));
   kill(t.Hijo(), GetParam().senal);
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
@@ -537,11 +540,7 @@ TEST_F(AnteUnTerminal, DetenidoYSeguidoEsperaOtraVezSuTecla) {
   });
   const pid_t programa = t.Programa();
   ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
-  t.Teclear("\x04");
-  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado(programa));
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
   kill(programa, SIGTSTP);
   ASSERT_TRUE(t.Esperar("[detenido por " + std::to_string(SIGTSTP) + ", igual]")) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
