@@ -3,10 +3,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <system_error>
 
 #include "Consola.h"
 #include "Precision.h"
+
+// El lector cuenta con el double de IEEE 754 (la cota de las cifras que se
+// guardan sale de sus puntos medios) y LeerNumero, con que un double fuera
+// del rango de float pase a infinito con una conversión sin más: en C++ eso
+// no está definido, en IEEE 754 es el desbordamiento al más cercano.
+static_assert(std::numeric_limits<float>::is_iec559 &&
+                  std::numeric_limits<double>::is_iec559,
+              "El lector de números necesita float y double de IEEE 754");
 
 namespace {
 
