@@ -25,12 +25,6 @@ inline std::uint32_t BitsDeFloat(float x) {
   return b;
 }
 
-inline float FloatDeBits(std::uint32_t b) {
-  float x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
-
 inline std::uint64_t BitsDeDouble(double x) {
   std::uint64_t b;
   std::memcpy(&b, &x, sizeof b);
