@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Captura.h"
+#include "RegionalDeC.h"
 
 namespace {
 
@@ -63,6 +64,19 @@ TEST(ConfiguracionRegional, NoCambiaLaFormaDeTexto) {
   const std::string texto = Texto(CComplejo(1234.5f, -0.25f));
   std::locale::global(original);
   EXPECT_EQ(texto, "1234.5-0.25i");
+}
+
+// Ni la de C: con la coma decimal, printf escribiría 1234,5-0,25i.
+TEST(ConfiguracionRegional, LaDeCNoCambiaLaFormaDeTexto) {
+  std::string texto;
+  const char* nombre = nullptr;
+  {
+    const RegionalDeCConComa regional;
+    nombre = regional.Nombre();
+    if (nombre != nullptr) texto = Texto(CComplejo(1234.5f, -0.25f));
+  }
+  if (nombre == nullptr) GTEST_SKIP() << CMATRIZ_SIN_COMA_DECIMAL_DE_C;
+  EXPECT_EQ(texto, "1234.5-0.25i") << nombre;
 }
 
 TEST(Aritmetica, SumaRestaYProducto) {

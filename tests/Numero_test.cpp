@@ -25,6 +25,7 @@
 #include "Captura.h"
 #include "Natural.h"
 #include "Precision.h"
+#include "RegionalDeC.h"
 
 namespace {
 
@@ -353,6 +354,36 @@ TEST(ConfiguracionRegional, NoCambiaLaLectura) {
   EXPECT_EQ(resto, ",5 1.234");
   EXPECT_TRUE(otroLeido);
   EXPECT_TRUE(MismoFloat(1.234f, b));
+}
+
+// Ni la configuración regional de C: con la coma decimal, strtod leería
+// 1234,5 entero y pararía en el punto de 1.234, y printf escribiría 1234,5.
+TEST(ConfiguracionRegional, LaDeCNoCambiaLaLecturaNiLaEscritura) {
+  const std::locale original = std::locale::global(ConComaDecimal());
+  bool leido = false, otroLeido = false;
+  float a = 0, b = 0;
+  std::string resto, texto;
+  const char* nombre = nullptr;
+  {
+    const RegionalDeCConComa regional;
+    nombre = regional.Nombre();
+    if (nombre != nullptr) {
+      ConsolaDePrueba consola("1234,5 1.234");
+      leido = LeerNumero(consola.Flujos(), a);
+      resto = consola.Resto();
+      ConsolaDePrueba otra("1.234");
+      otroLeido = LeerNumero(otra.Flujos(), b);
+      texto = Texto(1234.5f) + " " + Texto(-2.5e-7f);
+    }
+  }
+  std::locale::global(original);
+  if (nombre == nullptr) GTEST_SKIP() << CMATRIZ_SIN_COMA_DECIMAL_DE_C;
+  EXPECT_TRUE(leido) << nombre;
+  EXPECT_TRUE(MismoFloat(1234.0f, a));
+  EXPECT_EQ(resto, ",5 1.234");
+  EXPECT_TRUE(otroLeido);
+  EXPECT_TRUE(MismoFloat(1.234f, b));
+  EXPECT_EQ(texto, "1234.5 -2.5e-07");
 }
 
 // Textos al azar con la forma de un número, frente al strtod de la
