@@ -103,6 +103,27 @@ void FormatoNumeroEnBufer(benchmark::State& estado) {
 }
 BENCHMARK(FormatoNumeroEnBufer);
 
+// Enteros pequeños, como los que da el diálogo con números tecleados: de
+// -99 a 99, con ceros.
+std::vector<float> Enteros() {
+  std::mt19937 azar(11);
+  std::vector<float> v(kNumeros);
+  for (float& x : v) x = static_cast<float>(static_cast<int>(azar() % 199) - 99);
+  return v;
+}
+
+void FormatoNumeroDeEnteros(benchmark::State& estado) {
+  const std::vector<float> valores = Enteros();
+  static char salida[1 << 16];
+  for (auto _ : estado) {
+    char* p = salida;
+    for (float x : valores) p = FormatoNumero(p, x);
+    benchmark::ClobberMemory();
+  }
+  estado.SetItemsProcessed(estado.iterations() * kNumeros);
+}
+BENCHMARK(FormatoNumeroDeEnteros);
+
 void SnprintfG(benchmark::State& estado) {
   const std::vector<float> valores = Valores();
   static char salida[1 << 16];

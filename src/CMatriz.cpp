@@ -1,7 +1,5 @@
 #include "CMatriz.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -12,20 +10,25 @@
 
 namespace {
 
-// "Introduzca el elemento (i, j) ", de una vez; los índices con to_chars, en
-// decimal y sin configuración regional que agrupe cifras.
+// Un índice, que no es negativo, cifra a cifra: en decimal y sin
+// configuración regional que agrupe cifras.
+void EscribirIndice(Consola::Flujos& salida, int indice) {
+  if (indice >= 10) EscribirIndice(salida, indice / 10);
+  salida.Escribir(static_cast<char>('0' + indice % 10));
+}
+
+// Pieza a pieza en los Flujos de la consola, que ya juntan la salida: los
+// caracteres sueltos son su escritura en línea.
 void EscribirCabecera(int i, int j) {
+  Consola::Flujos& salida = Consola::Estandar();
   static constexpr char kAntes[] = "Introduzca el elemento (";
-  constexpr int kLargoIndice = 11;  // "-2147483648"
-  char texto[sizeof kAntes - 1 + 2 * (kLargoIndice + 2)];
-  char* p = std::copy(kAntes, kAntes + sizeof kAntes - 1, texto);
-  p = std::to_chars(p, p + kLargoIndice, i).ptr;
-  *p++ = ',';
-  *p++ = ' ';
-  p = std::to_chars(p, p + kLargoIndice, j).ptr;
-  *p++ = ')';
-  *p++ = ' ';
-  Consola::Escribir(texto, static_cast<std::size_t>(p - texto));
+  salida.Escribir(kAntes, sizeof kAntes - 1);
+  EscribirIndice(salida, i);
+  salida.Escribir(',');
+  salida.Escribir(' ');
+  EscribirIndice(salida, j);
+  salida.Escribir(')');
+  salida.Escribir(' ');
 }
 
 // El aviso de unas dimensiones que no sirven: en una línea nueva, sin fin de

@@ -40,29 +40,39 @@ CComplejo CComplejo::operator*(CComplejo const& otro) {
                    SumaDeProductos(real, otro.imag, imag, otro.real));
 }
 
+namespace {
+
+// Carácter a carácter: la escritura de un carácter en Flujos va en línea, y
+// una parte suele tener uno o dos; con la de un texto, que copia con
+// memcpy, el diálogo de ejemplo ejecuta un 4 % más de instrucciones.
+void EscribirParte(Consola::Flujos& salida, float valor) {
+  char texto[kLargoNumero];
+  const char* fin = FormatoNumero(texto, valor);
+  for (const char* c = texto; c < fin; ++c) salida.Escribir(*c);
+}
+
+}  // namespace
+
+// Pieza a pieza en los Flujos de la consola, que ya juntan la salida: ni
+// una llamada más al sistema, y ningún texto entero cuyo largo haya que
+// acotar. Los Flujos se buscan una vez: cada Consola::Escribir los busca.
 void CComplejo::Visualizar() {
-  // Todo el texto de una vez: una sola escritura en el flujo. Cada parte
-  // con los kLargoNumero libres que pide FormatoNumero, más "+" e "i". Lo
-  // escrito llega a 25 caracteres: dos partes de 12 (una parte no pasa de
-  // 12, como "-1.17549e-38" o "-0.000123457") y la "i", o 12, "+", 11 e "i".
-  char texto[2 * kLargoNumero + 2];
-  char* p = texto;
+  Consola::Flujos& salida = Consola::Estandar();
   if (imag < 0) {
-    p = FormatoNumero(p, real);
-    p = FormatoNumero(p, imag);
-    *p++ = 'i';
+    EscribirParte(salida, real);
+    EscribirParte(salida, imag);
+    salida.Escribir('i');
   } else if (imag == 0) {
-    p = FormatoNumero(p, real);
+    EscribirParte(salida, real);
   } else {
     // imag > 0 o NaN.
     if (real != 0) {
-      p = FormatoNumero(p, real);
-      *p++ = '+';
+      EscribirParte(salida, real);
+      salida.Escribir('+');
     }
-    p = FormatoNumero(p, imag);
-    *p++ = 'i';
+    EscribirParte(salida, imag);
+    salida.Escribir('i');
   }
-  Consola::Escribir(texto, static_cast<std::size_t>(p - texto));
 }
 
 void CComplejo::IntroducirValores() {

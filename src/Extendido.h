@@ -7,6 +7,14 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+// Todo lo de aquí cuenta con los formatos de IEEE 754: los 24 bits de
+// mantisa del float y los 53 del double (un producto de dos float es exacto
+// en double), sus subnormales y la posición de sus bits.
+static_assert(std::numeric_limits<float>::is_iec559 &&
+                  std::numeric_limits<double>::is_iec559,
+              "El producto complejo necesita float y double de IEEE 754");
 
 // Los bits de un float o un double por memcpy del entero entero: lo mismo
 // en máquinas de cualquier orden de bytes, y sin pasar por registros de coma
@@ -15,12 +23,6 @@ inline std::uint32_t BitsDeFloat(float x) {
   std::uint32_t b;
   std::memcpy(&b, &x, sizeof b);
   return b;
-}
-
-inline float FloatDeBits(std::uint32_t b) {
-  float x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
 }
 
 inline std::uint64_t BitsDeDouble(double x) {

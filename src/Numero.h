@@ -15,7 +15,10 @@ class Flujos;
 bool LeerNumero(Consola::Flujos& entrada, float& valor);
 
 // Lo mismo, sin el último paso: deja en `valor` el double, antes de
-// redondearlo a float.
+// redondearlo a float. Solo LeerNumero la usa en el programa; está aquí
+// para las pruebas y el fuzzer del lector, que comprueban ese double (el
+// número va primero a double y después a float, y el primer redondeo solo
+// se ve en él).
 bool LeerDouble(Consola::Flujos& entrada, double& valor);
 
 // Escribe `valor` en `destino`, donde caben kLargoNumero caracteres, como el

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Captura.h"
+#include "RegionalDeC.h"
 
 namespace {
 
@@ -48,13 +52,38 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTexto{1, -kNaN, "1+-nani"}, CasoTexto{kNaN, 2, "-nan+2i"},
         CasoTexto{1234567, 0.33333333f, "1.23457e+06+0.333333i"}));
 
-// Cada resultado se compara restándole el esperado: el texto es "0" solo si
-// las dos partes son iguales bit a bit en valor.
+// Las dos partes de un complejo, de su representación: CComplejo no las
+// da, y compararlas con sus propias operaciones o su forma de texto no
+// probaría nada de ellas.
+static_assert(std::is_standard_layout_v<CComplejo> &&
+                  sizeof(CComplejo) == 2 * sizeof(float),
+              "CComplejo son la parte real y la imaginaria, en ese orden");
+
+void Partes(const CComplejo& c, std::uint32_t& real, std::uint32_t& imag) {
+  unsigned char bytes[sizeof(CComplejo)];
+  std::memcpy(bytes, static_cast<const void*>(&c), sizeof bytes);
+  std::memcpy(&real, bytes, sizeof real);
+  std::memcpy(&imag, bytes + sizeof(float), sizeof imag);
+}
+
+std::uint32_t Bits(float x) {
+  std::uint32_t b;
+  std::memcpy(&b, &x, sizeof b);
+  return b;
+}
+
+// Igualdad de bits de cada parte.
 ::testing::AssertionResult Igual(CComplejo obtenido, float real, float imag) {
-  const std::string diferencia = Texto(obtenido - CComplejo(real, imag));
-  if (diferencia == "0") return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << Texto(obtenido) << " difiere del esperado en " << diferencia;
+  std::uint32_t r, i;
+  Partes(obtenido, r, i);
+  if (r == Bits(real) && i == Bits(imag)) return ::testing::AssertionSuccess();
+  float fr, fi;
+  std::memcpy(&fr, &r, sizeof fr);
+  std::memcpy(&fi, &i, sizeof fi);
+  ::testing::Message texto;
+  texto << std::hexfloat << "(" << fr << ", " << fi << ") en vez de (" << real
+        << ", " << imag << ")";
+  return ::testing::AssertionFailure() << texto;
 }
 
 // La configuración regional global de C++ no llega a la forma de texto.
@@ -63,6 +92,19 @@ TEST(ConfiguracionRegional, NoCambiaLaFormaDeTexto) {
   const std::string texto = Texto(CComplejo(1234.5f, -0.25f));
   std::locale::global(original);
   EXPECT_EQ(texto, "1234.5-0.25i");
+}
+
+// Ni la de C: con la coma decimal, printf escribiría 1234,5-0,25i.
+TEST(ConfiguracionRegional, LaDeCNoCambiaLaFormaDeTexto) {
+  std::string texto;
+  const char* nombre = nullptr;
+  {
+    const RegionalDeCConComa regional;
+    nombre = regional.Nombre();
+    if (nombre != nullptr) texto = Texto(CComplejo(1234.5f, -0.25f));
+  }
+  if (nombre == nullptr) GTEST_SKIP() << CMATRIZ_SIN_COMA_DECIMAL_DE_C;
+  EXPECT_EQ(texto, "1234.5-0.25i") << nombre;
 }
 
 TEST(Aritmetica, SumaRestaYProducto) {

@@ -193,6 +193,55 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.nombre);
     });
 
+// Cada punto medio entre dos subnormales M = (2m + 1)·2^-150, en cada binada
+// 2^E ≤ M < 2^(E+1) el menor y el mayor, con algo más o algo menos que media
+// unidad de 64 bits de M, 2^(E-64), delante o detrás: más allá de ella, al
+// float de ese lado, m·2^-149 o (m + 1)·2^-149; justo en ella o más cerca,
+// a M, que va al par. La media unidad del float está en un bit distinto de
+// la mantisa en cada binada. (El punto medio 2^-150, debajo, va a 0 de
+// cualquier modo: su binada de abajo tiene la unidad a la mitad.)
+TEST(PuntosMediosSubnormales, CadaBinadaRedondeaHaciaElExceso) {
+  for (int E = -150; E <= -127; ++E) {
+    const std::uint32_t desde = E == -150 ? 1 : (1u << (E + 150)) + 1;
+    const std::uint32_t hasta = (1u << (E + 151)) - 1;
+    for (const std::uint32_t impar : {desde, hasta}) {
+      const std::uint32_t m = impar / 2;
+      const float abajo = std::ldexp(static_cast<float>(m), -149);
+      const float arriba = std::ldexp(static_cast<float>(m + 1), -149);
+      const float par = m % 2 == 0 ? abajo : arriba;
+      // a·b = M, exacto; c·d = veces·2^(E-64).
+      const float a = std::ldexp(static_cast<float>(impar), -75), b = 0x1p-75f;
+      const float c = 0x1p-107f;
+      const struct {
+        float veces;
+        bool pasa;
+      } excesos[] = {{0x1.000002p0f, true}, {1.5f, true}, {1, false}, {0.5f, false}};
+      for (const auto& exceso : excesos) {
+        const float d = std::ldexp(exceso.veces, E - 64 + 107);
+        for (const float signo : {1.0f, -1.0f}) {
+          SCOPED_TRACE(::testing::Message()
+                       << "M = " << impar << "·2^-150, " << exceso.veces
+                       << "·2^(E-64), " << (signo > 0 ? "+M" : "-M"));
+          // ±M - c·d y ±M + c·d.
+          const float menos = signo > 0 ? (exceso.pasa ? abajo : par)
+                                        : -(exceso.pasa ? arriba : par);
+          const float mas = signo > 0 ? (exceso.pasa ? arriba : par)
+                                      : -(exceso.pasa ? abajo : par);
+          EXPECT_TRUE(MismosBits(DiferenciaDeProductos(signo * a, b, c, d),
+                                 BitsDeFloat(menos)));
+          EXPECT_TRUE(MismosBits(SumaDeProductos(signo * a, b, c, d),
+                                 BitsDeFloat(mas)));
+          EXPECT_TRUE(MismosBits(exacto::DiferenciaDeProductos(signo * a, b, c, d),
+                                 BitsDeFloat(menos)))
+              << "la referencia exacta";
+          EXPECT_TRUE(MismosBits(exacto::SumaDeProductos(signo * a, b, c, d),
+                                 BitsDeFloat(mas)))
+              << "la referencia exacta";
+        }
+      }
+    }
+  }
+}
 
 // --- Diferencial ---------------------------------------------------------
 //
@@ -341,8 +390,16 @@ int PuntoMedio(Azar& azar, Clase clase, float& a, float& b) {
     v = 1801;
     exponente = 103;
   } else if (clase == kSubnormal) {  // u·v impar bajo 2^24, unidad 2^-150
-    u = azar.Menor(8) == 0 ? 1 : 1 | azar.Menor(1u << 12);
-    v = u == 1 ? 1 : 1 | azar.Menor(1u << 12);
+    if (azar.Menor(2) == 0) {
+      u = azar.Menor(8) == 0 ? 1 : 1 | azar.Menor(1u << 12);
+      v = u == 1 ? 1 : 1 | azar.Menor(1u << 12);
+    } else {
+      // De cualquier binada subnormal por igual, también las más bajas,
+      // donde la media unidad del float está más arriba en la mantisa.
+      const int bits = 1 + static_cast<int>(azar.Menor(24));
+      u = (1u << (bits - 1)) | azar.Menor(1u << (bits - 1)) | 1;
+      v = 1;
+    }
     exponente = -150;
   } else {  // u·v impar de 25 bits: un punto medio de cualquier binada
     u = (1u << 12) | 1 | azar.Menor(1u << 12);

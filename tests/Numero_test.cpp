@@ -25,6 +25,7 @@
 #include "Captura.h"
 #include "Natural.h"
 #include "Precision.h"
+#include "RegionalDeC.h"
 
 namespace {
 
@@ -205,7 +206,29 @@ INSTANTIATE_TEST_SUITE_P(
         // double falla, dentro de double (aunque no de float) no.
         CasoLectura{std::string(800, '7') + "e-1200", false, kAntes, ""},
         CasoLectura{std::string(800, '7') + "e-1100", true, 0.0f, ""},
-        CasoLectura{std::string(20000, ' ') + "2.5", true, 2.5f, ""}));
+        CasoLectura{std::string(20000, ' ') + "2.5", true, 2.5f, ""},
+        // Una parte entera de 955 cifras, que llena las que se guardan, y
+        // después un punto: el punto medio entre dos double de antes (que va
+        // a 1) y, entre las cifras quitadas de la parte entera o de la
+        // fracción, un exceso que lo lleva a 1 + 2^-23. La fracción no borra
+        // lo que ya se sabe de las cifras quitadas.
+        CasoLectura{"100000005960464488641292746251565404236316680908203125" +
+                        std::string(900, '0') + "1.0e-954",
+                    true, 0x1.000002p0f, ""},
+        CasoLectura{"100000005960464488641292746251565404236316680908203125" +
+                        std::string(900, '0') + "1." + std::string(100, '0') +
+                        "e-954",
+                    true, 0x1.000002p0f, ""},
+        CasoLectura{"100000005960464488641292746251565404236316680908203125" +
+                        std::string(900, '0') + "1.e-954",
+                    true, 0x1.000002p0f, ""},
+        CasoLectura{"100000005960464488641292746251565404236316680908203125" +
+                        std::string(901, '0') + ".0001e-954",
+                    true, 0x1.000002p0f, ""},
+        CasoLectura{"100000005960464488641292746251565404236316680908203125" +
+                        std::string(901, '0') + "." + std::string(100, '0') +
+                        "e-954",
+                    true, 1.0f, ""}));
 
 TEST(LecturaSeguida, CadaLecturaTomaSuNumero) {
   ConsolaDePrueba consola("1.2.3\n\n   -4e1 5");
@@ -331,6 +354,36 @@ TEST(ConfiguracionRegional, NoCambiaLaLectura) {
   EXPECT_EQ(resto, ",5 1.234");
   EXPECT_TRUE(otroLeido);
   EXPECT_TRUE(MismoFloat(1.234f, b));
+}
+
+// Ni la configuración regional de C: con la coma decimal, strtod leería
+// 1234,5 entero y pararía en el punto de 1.234, y printf escribiría 1234,5.
+TEST(ConfiguracionRegional, LaDeCNoCambiaLaLecturaNiLaEscritura) {
+  const std::locale original = std::locale::global(ConComaDecimal());
+  bool leido = false, otroLeido = false;
+  float a = 0, b = 0;
+  std::string resto, texto;
+  const char* nombre = nullptr;
+  {
+    const RegionalDeCConComa regional;
+    nombre = regional.Nombre();
+    if (nombre != nullptr) {
+      ConsolaDePrueba consola("1234,5 1.234");
+      leido = LeerNumero(consola.Flujos(), a);
+      resto = consola.Resto();
+      ConsolaDePrueba otra("1.234");
+      otroLeido = LeerNumero(otra.Flujos(), b);
+      texto = Texto(1234.5f) + " " + Texto(-2.5e-7f);
+    }
+  }
+  std::locale::global(original);
+  if (nombre == nullptr) GTEST_SKIP() << CMATRIZ_SIN_COMA_DECIMAL_DE_C;
+  EXPECT_TRUE(leido) << nombre;
+  EXPECT_TRUE(MismoFloat(1234.0f, a));
+  EXPECT_EQ(resto, ",5 1.234");
+  EXPECT_TRUE(otroLeido);
+  EXPECT_TRUE(MismoFloat(1.234f, b));
+  EXPECT_EQ(texto, "1234.5 -2.5e-07");
 }
 
 // Textos al azar con la forma de un número, frente al strtod de la
@@ -631,17 +684,24 @@ TEST(LecturaDiferencial, LaCifraQueDecideEstaLejos) {
       for (const auto& caso : casos) {
         const bool negativo = azar() % 2;
         const int potencia = k + static_cast<int>(caso.cifras.size() - medio.size());
-        std::string texto = negativo ? "-" : "";
-        if (azar() % 2)
-          texto += "0." + std::string(potencia - caso.cifras.size(), '0') + caso.cifras;
-        else
-          texto += caso.cifras + "e-" + std::to_string(potencia);
-        TresFlujos flujos(texto);
-        for (ConsolaDePrueba* consola : flujos.Todos()) {
-          float leido = kAntes;
-          ASSERT_TRUE(LeerNumero(consola->Flujos(), leido)) << texto;
-          ASSERT_TRUE(MismoFloat(negativo ? -caso.esperado : caso.esperado, leido))
-              << texto;
+        const std::string signo = negativo ? "-" : "";
+        // Como fracción o como entero con exponente; y además como entero
+        // seguido de una fracción nula, que no cambia lo que las cifras
+        // quitadas de la parte entera dicen.
+        const std::string exponente = "e-" + std::to_string(potencia);
+        const std::string textos[] = {
+            signo + (azar() % 2 ? "0." + std::string(potencia - caso.cifras.size(), '0') +
+                                      caso.cifras
+                                : caso.cifras + exponente),
+            signo + caso.cifras + "." + std::string(1 + azar() % 3, '0') + exponente};
+        for (const std::string& texto : textos) {
+          TresFlujos flujos(texto);
+          for (ConsolaDePrueba* consola : flujos.Todos()) {
+            float leido = kAntes;
+            ASSERT_TRUE(LeerNumero(consola->Flujos(), leido)) << texto;
+            ASSERT_TRUE(MismoFloat(negativo ? -caso.esperado : caso.esperado, leido))
+                << texto;
+          }
         }
       }
     }

@@ -7,8 +7,17 @@
 #define CMATRIZ_PRUEBAS_PRODUCTOEXACTO_H
 
 #include <cstdint>
+#include <cstring>
 
 #include "Extendido.h"
+
+// El float de unos bits, como BitsDeFloat al revés: solo lo usan las pruebas
+// y los fuzzers, que escriben sus casos por sus bits.
+inline float FloatDeBits(std::uint32_t b) {
+  float x;
+  std::memcpy(&x, &b, sizeof x);
+  return x;
+}
 
 namespace exacto {
 
