@@ -40,11 +40,7 @@ inline std::uint64_t BitsDeDouble(double x) {
 #endif
 
 // float(p + q) cuando s = p + q redondeado a double puede ser un punto medio
-// entre dos float (Extendido.cpp). Marcada como rara, el compilador no
-// guarda registros para ella en el camino corriente.
-#if defined(__GNUC__)
-__attribute__((cold))
-#endif
+// entre dos float (Extendido.cpp).
 float SumaCorregida(double p, double q, double s);
 
 // p + q, exactos, como en precisión extendida. Lo corriente se resuelve con
