@@ -21,4 +21,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Estáticos, para que qemu-user los ejecute sin las bibliotecas del otro
 # procesador a mano.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# El lanzador de las pruebas (tests/CMakeLists.txt).
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMATRIZ_QEMU}")

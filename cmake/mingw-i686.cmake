@@ -19,3 +19,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # para que dos compilaciones del mismo código den los mismos bytes.
 set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
+
+# Las pruebas del .exe se ejecutan bajo Wine de 32 bits, con un prefijo
+# propio de la compilación y sin sus mensajes de depuración.
+set(CMATRIZ_ENTORNO_WINE "WINEPREFIX=${CMAKE_BINARY_DIR}/wine" WINEARCH=win32 WINEDEBUG=-all)
+set(CMAKE_CROSSCOMPILING_EMULATOR env ${CMATRIZ_ENTORNO_WINE} wine)

@@ -292,10 +292,10 @@ TEST(PausaYSenales, CadaSenalHaceLoQueHaciaAntes) {
   ASSERT_TRUE(t.Esperar(kAviso));
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
+  // SIGHUP es la 1 en toda máquina: bajo qemu, /proc da las máscaras con
+  // los números de la máquina que lo ejecuta, no los del programa.
   EXPECT_TRUE(EnMascara(t.Hijo(), "SigIgn:", SIGHUP));
   EXPECT_FALSE(EnMascara(t.Hijo(), "SigCgt:", SIGHUP));
-  EXPECT_TRUE(EnMascara(t.Hijo(), "SigIgn:", SIGUSR1));
-  EXPECT_TRUE(EnMascara(t.Hijo(), "SigCgt:", SIGUSR2));
   kill(t.Hijo(), SIGHUP);
   kill(t.Hijo(), SIGUSR1);
   t.Teclear("x");
