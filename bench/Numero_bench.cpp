@@ -91,17 +91,17 @@ std::vector<float> Valores() {
   return v;
 }
 
-void FormatoNumeroEnBufer(benchmark::State& estado) {
-  const std::vector<float> valores = Valores();
+// FormatoNumero con los valores que dé `valores`, en un búfer.
+void Formato(benchmark::State& estado, std::vector<float> (*valores)()) {
+  const std::vector<float> v = valores();
   static char salida[1 << 16];
   for (auto _ : estado) {
     char* p = salida;
-    for (float x : valores) p = FormatoNumero(p, x);
+    for (float x : v) p = FormatoNumero(p, x);
     benchmark::ClobberMemory();
   }
   estado.SetItemsProcessed(estado.iterations() * kNumeros);
 }
-BENCHMARK(FormatoNumeroEnBufer);
 
 // Enteros pequeños, como los que da el diálogo con números tecleados: de
 // -99 a 99, con ceros.
@@ -112,16 +112,10 @@ std::vector<float> Enteros() {
   return v;
 }
 
-void FormatoNumeroDeEnteros(benchmark::State& estado) {
-  const std::vector<float> valores = Enteros();
-  static char salida[1 << 16];
-  for (auto _ : estado) {
-    char* p = salida;
-    for (float x : valores) p = FormatoNumero(p, x);
-    benchmark::ClobberMemory();
-  }
-  estado.SetItemsProcessed(estado.iterations() * kNumeros);
-}
+void FormatoNumeroEnBufer(benchmark::State& estado) { Formato(estado, Valores); }
+BENCHMARK(FormatoNumeroEnBufer);
+
+void FormatoNumeroDeEnteros(benchmark::State& estado) { Formato(estado, Enteros); }
 BENCHMARK(FormatoNumeroDeEnteros);
 
 void SnprintfG(benchmark::State& estado) {
