@@ -24,7 +24,9 @@ constexpr int kQueTerminan[] = {
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
-#if defined(SIGPOLL) && (!defined(SIGIO) || SIGPOLL == SIGIO)
+// SIGPOLL (en Linux, la misma que SIGIO) termina; donde no la hay, SIGIO
+// se ignora por omisión.
+#ifdef SIGPOLL
     SIGPOLL,
 #endif
 #ifdef SIGPWR
