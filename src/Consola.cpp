@@ -210,8 +210,6 @@ void NuevaLinea() {
   flujos.Vaciar();
 }
 
-bool SalidaCorrecta() { return Estandar().Vaciar(); }
-
 void Pausa() {
   Flujos& flujos = Estandar();
   Sistema& sistema = flujos.DelSistema();

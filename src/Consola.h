@@ -127,9 +127,6 @@ void NuevaLinea();
 // escribir.
 void Pausa();
 
-// Vacía la salida estándar y dice si todo lo escrito llegó a su destino.
-bool SalidaCorrecta();
-
 // El fin del diálogo: la pausa y el estado de salida. Si la lectura de la
 // entrada falló o la salida se perdió, no hay pausa (nadie podría pulsar la
 // tecla, o nadie vería el aviso), se dice en la salida de errores (salvo un

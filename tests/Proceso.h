@@ -81,7 +81,6 @@ class DirectorioTemporal {
   ~DirectorioTemporal();
   DirectorioTemporal(const DirectorioTemporal&) = delete;
   DirectorioTemporal& operator=(const DirectorioTemporal&) = delete;
-  const std::string& Ruta() const { return ruta_; }
   std::string Dentro(const std::string& nombre) const { return ruta_ + "/" + nombre; }
 
  private:

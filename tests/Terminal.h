@@ -11,8 +11,6 @@
 #include <sys/types.h>
 #include <termios.h>
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <string>
 #include <vector>
