@@ -1,26 +1,40 @@
 // La pausa de POSIX ante un terminal de verdad: un pseudoterminal cuyo otro
-// lado maneja la prueba, como lo haría una persona con su teclado.
+// lado maneja la prueba, como lo haría una persona con su teclado, y un
+// intérprete de órdenes con control de trabajos que hace lo que bash.
 #include "Consola.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Terminal.h"
+#include "unix/Tecla.h"
 
 namespace {
 
 const std::string kAviso = "Presione una tecla para continuar . . . ";
+
+std::string Numero(int n) { return std::to_string(n); }
 
 // La pausa del programa, con la consola del programa: la entrada y la
 // salida estándar del proceso.
@@ -29,50 +43,36 @@ void PausaDelPrograma() {
   Consola::Pausa();
 }
 
-// Lo que quedó en la entrada del terminal para quien la lea después, sin
-// esperar a que llegue más.
-std::string LoQueQueda() {
-  termios ajustes;
-  tcgetattr(0, &ajustes);
-  termios sinEspera = ajustes;
-  sinEspera.c_lflag &= ~ICANON;
-  sinEspera.c_cc[VMIN] = 0;
-  sinEspera.c_cc[VTIME] = 0;
-  tcsetattr(0, TCSANOW, &sinEspera);
-  std::string resto;
-  char bloque[256];
-  ssize_t n;
-  while ((n = read(0, bloque, sizeof bloque)) > 0)
-    resto.append(bloque, static_cast<std::size_t>(n));
-  tcsetattr(0, TCSANOW, &ajustes);
-  return resto;
-}
-
-// Hace la pausa con el terminal como entrada y después escribe si el
+// Hace la espera con el terminal como entrada y después escribe si el
 // terminal quedó como estaba y lo que quedó sin leer.
-void PausaEInforme() {
+void Informe(const std::function<void()>& espera) {
   termios antes, despues;
   tcgetattr(0, &antes);
-  PausaDelPrograma();
+  espera();
   tcgetattr(0, &despues);
   std::printf("[%s, resto %s]", MismosAjustes(antes, despues) ? "igual" : "cambiado",
-              LoQueQueda().c_str());
+              LoQueQueda(0).c_str());
   std::fflush(stdout);
 }
+
+void PausaEInforme() { Informe(PausaDelPrograma); }
 
 const std::string kDespues = "\r\n[igual, resto ";
 
 // Un hijo que hace la pausa solo cuando la prueba ya tecleó `teclas` y vio
 // su eco: lo tecleado espera entero en el terminal antes de que empiece.
-Terminal TeclearAntesDeLaPausa(const std::string& teclas) {
+Terminal TeclearAntesDeLaPausa(const std::string& teclas,
+                               Terminal::Juego juego = Terminal::Juego::Utf8) {
   int aviso[2];
   if (pipe(aviso) != 0) std::abort();
-  Terminal t = Terminal::Lanzar([&] {
-    close(aviso[1]);
-    char orden;
-    if (read(aviso[0], &orden, 1) != 1) _exit(1);
-    PausaEInforme();
-  });
+  Terminal t = Terminal::Lanzar(
+      [&] {
+        close(aviso[1]);
+        char orden;
+        if (read(aviso[0], &orden, 1) != 1) _exit(1);
+        PausaEInforme();
+      },
+      juego);
   close(aviso[0]);
   t.Teclear(teclas);
   const bool visto = t.Esperar(Eco(teclas));
@@ -82,18 +82,24 @@ Terminal TeclearAntesDeLaPausa(const std::string& teclas) {
   return t;
 }
 
+// Lo que sale en la pantalla de lo que quedó para quien lea después: un
+// Intro tecleado queda como LF, que sale como CR LF.
+std::string EnPantalla(const std::string& resto) {
+  std::string pantalla;
+  for (char c : resto) pantalla += c == '\r' ? std::string("\r\n") : std::string(1, c);
+  return pantalla;
+}
+
 struct CasoPausa {
   const char* nombre;
-  std::string teclas;  // lo que se teclea, si algo
-  int senal;           // la que se envía desde fuera, si alguna
-  int terminaPor;      // 0: sale con estado 0; si no, muere por esa señal
+  std::string teclas;
+  int terminaPor;  // 0: sale con estado 0; si no, muere por esa señal
 };
 
 class Pausa : public ::testing::TestWithParam<CasoPausa> {};
 
 // La pausa espera una tecla en crudo, sin eco, y devuelve el terminal como
-// estaba, también cuando una señal termina el programa: cualquiera que lo
-// termine por omisión, no solo las del teclado.
+// estaba, también cuando la tecla es la de una señal.
 TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
   const CasoPausa& caso = GetParam();
   Terminal t = Terminal::Lanzar(PausaEInforme);
@@ -106,8 +112,7 @@ TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
   // Sin tecla, la pausa sigue esperando.
   ASSERT_TRUE(t.Bloqueado());
 
-  if (!caso.teclas.empty()) t.Teclear(caso.teclas);
-  if (caso.senal != 0) kill(t.Hijo(), caso.senal);
+  t.Teclear(caso.teclas);
   const int estado = t.Terminar();
 
   if (caso.terminaPor == 0) {
@@ -123,70 +128,157 @@ TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
 
 INSTANTIATE_TEST_SUITE_P(
     Salidas, Pausa,
-    ::testing::Values(CasoPausa{"Tecla", "x", 0, 0},
-                      CasoPausa{"Intro", "\r", 0, 0},
-                      CasoPausa{"Flecha", "\x1b[A", 0, 0},
-                      CasoPausa{"F5", "\x1b[15~", 0, 0},
-                      CasoPausa{"Enie", "\xc3\xb1", 0, 0},
-                      CasoPausa{"CtrlZ", "\x1a", 0, 0},
-                      CasoPausa{"CtrlD", "\x04", 0, 0},
-                      CasoPausa{"CtrlS", "\x13", 0, 0},
-                      CasoPausa{"CtrlQ", "\x11", 0, 0},
-                      CasoPausa{"CtrlC", "\x03", 0, SIGINT},
-                      CasoPausa{"CtrlBarra", "\x1c", 0, SIGQUIT},
-                      CasoPausa{"Colgado", "", SIGHUP, SIGHUP},
-                      CasoPausa{"Terminado", "", SIGTERM, SIGTERM},
-                      CasoPausa{"Usuario1", "", SIGUSR1, SIGUSR1},
-                      CasoPausa{"Usuario2", "", SIGUSR2, SIGUSR2},
-                      CasoPausa{"Alarma", "", SIGALRM, SIGALRM},
-                      CasoPausa{"AlarmaVirtual", "", SIGVTALRM, SIGVTALRM},
-                      CasoPausa{"Perfil", "", SIGPROF, SIGPROF},
-                      CasoPausa{"TiempoReal", "", SIGRTMIN + 1, SIGRTMIN + 1}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    ::testing::Values(CasoPausa{"Tecla", "x", 0}, CasoPausa{"Intro", "\r", 0},
+                      CasoPausa{"Flecha", "\x1b[A", 0}, CasoPausa{"F5", "\x1b[15~", 0},
+                      CasoPausa{"Enie", "\xc3\xb1", 0}, CasoPausa{"CtrlZ", "\x1a", 0},
+                      CasoPausa{"CtrlD", "\x04", 0}, CasoPausa{"CtrlS", "\x13", 0},
+                      CasoPausa{"CtrlQ", "\x11", 0}, CasoPausa{"CtrlC", "\x03", SIGINT},
+                      CasoPausa{"CtrlBarra", "\x1c", SIGQUIT}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
-// Una tecla es una tecla, sea de uno o de varios bytes: la pausa la toma
-// entera y deja lo que venga detrás, byte a byte, para quien lea después.
+// Una tecla es lo que envía el terminal al pulsarla, entera: la pausa la
+// toma y deja lo que venga detrás, byte a byte, para quien lea después.
 // Todo espera ya en el terminal cuando empieza la pausa, como en un pegado.
 struct CasoTecla {
   const char* nombre;
   std::string tecla;
   std::string detras;
+  Terminal::Juego juego = Terminal::Juego::Utf8;
 };
 
 class UnaTecla : public ::testing::TestWithParam<CasoTecla> {};
 
 TEST_P(UnaTecla, LoQueVieneDetrasQuedaParaQuienLeaDespues) {
   const CasoTecla& caso = GetParam();
-  Terminal t = TeclearAntesDeLaPausa(caso.tecla + caso.detras);
+  Terminal t = TeclearAntesDeLaPausa(caso.tecla + caso.detras, caso.juego);
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  // El eco de lo tecleado, el aviso y, tras la pausa, lo que quedó, tal
-  // cual: un Intro tecleado queda como LF, que sale como CR LF.
-  std::string detras;
-  for (char c : caso.detras) detras += c == '\r' ? std::string("\r\n") : std::string(1, c);
-  EXPECT_EQ(t.Visto(), Eco(caso.tecla + caso.detras) + kAviso + kDespues + detras + "]");
+  EXPECT_EQ(t.Visto(), Eco(caso.tecla + caso.detras) + kAviso + kDespues +
+                           EnPantalla(caso.detras) + "]");
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 }
 
 std::string Pegado() {
   std::string pegado;
-  for (int k = 2; k <= 70; ++k) pegado += std::to_string(k) + " ";
+  for (int k = 2; k <= 70; ++k) pegado += Numero(k) + " ";
   return pegado;
 }
 
+constexpr auto kUnByte = Terminal::Juego::UnByte;
+
+// Lo que envían al pulsar sus teclas xterm, VT220, la consola de Linux y
+// rxvt, y lo que responde un terminal a una pregunta.
 INSTANTIATE_TEST_SUITE_P(
     Teclas, UnaTecla,
-    ::testing::Values(CasoTecla{"LetraYUnaOrden", "x", "echo PASTED\r"},
-                      CasoTecla{"PegadoLargo", "1", " " + Pegado()},
-                      CasoTecla{"Flecha", "\x1b[A", "abc"},
-                      CasoTecla{"F5", "\x1b[15~", "abc"},
-                      CasoTecla{"F1", "\x1bOP", "abc"},
-                      CasoTecla{"AltX", "\x1bx", "abc"},
-                      CasoTecla{"Enie", "\xc3\xb1", "abc"},
-                      CasoTecla{"Euro", "\xe2\x82\xac", "abc"},
-                      CasoTecla{"Emoji", "\xf0\x9f\x98\x80", "abc"},
-                      CasoTecla{"FlechaYFlecha", "\x1b[B", "\x1b[A"}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    ::testing::Values(
+        CasoTecla{"LetraYUnaOrden", "x", "echo PASTED\r"},
+        CasoTecla{"PegadoLargo", "1", " " + Pegado()},
+        CasoTecla{"Flecha", "\x1b[A", "abc"},
+        CasoTecla{"FlechaYFlecha", "\x1b[B", "\x1b[A"},
+        CasoTecla{"F1", "\x1bOP", "abc"},
+        CasoTecla{"F5", "\x1b[15~", "abc"},
+        CasoTecla{"CtrlArriba", "\x1b[1;5A", "abc"},
+        CasoTecla{"MayusF5", "\x1b[15;2~", "abc"},
+        CasoTecla{"F1DeLaConsolaDeLinux", "\x1b[[A", "abc"},
+        CasoTecla{"MayusInsertarDeRxvt", "\x1b[2$", "abc"},
+        CasoTecla{"CtrlMayusInsertarDeRxvt", "\x1b[2@", "abc"},
+        CasoTecla{"CtrlInsertarDeRxvt", "\x1b[2^", "abc"},
+        CasoTecla{"CtrlArribaDeRxvt", "\x1bOa", "bcd"},
+        CasoTecla{"AltArribaDeRxvt", "\x1b\x1b[A", "abc"},
+        CasoTecla{"AtributosDelTerminal", "\x1b[?1;2c", "abc"},
+        CasoTecla{"FormaDelCursor", "\x1b[1 q", "abc"},
+        CasoTecla{"AltX", "\x1bx", "abc"},
+        CasoTecla{"AltEnie", "\x1b\xc3\xb1", "abc"},
+        CasoTecla{"AltEuro", "\x1b\xe2\x82\xac", "abc"},
+        CasoTecla{"Apertura", "\xc2\xbf", "abc"},
+        CasoTecla{"Enie", "\xc3\xb1", "abc"},
+        CasoTecla{"Devanagari", "\xe0\xa4\x85", "abc"},
+        CasoTecla{"Euro", "\xe2\x82\xac", "abc"},
+        CasoTecla{"Emoji", "\xf0\x9f\x98\x80", "abc"},
+        CasoTecla{"ContinuacionSola", "\x80", "abc"},
+        CasoTecla{"ByteFF", "\xff", "abc"},
+        CasoTecla{"InicioImposible", "\xc0", "abc"},
+        CasoTecla{"EnieEnLatin1", "\xf1", "abc", kUnByte},
+        CasoTecla{"EAgudaEnLatin1", "\xe9", "r", kUnByte},
+        CasoTecla{"AltEAgudaEnLatin1", "\x1b\xe9", "abc", kUnByte},
+        CasoTecla{"AtildeEnLatin1", "\xc3", "\xb1" "abc", kUnByte}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Una tecla de la que no llega el resto (un Esc solo, Alt-[, un carácter
+// cortado) termina la pausa tras la demora de escape: la pausa no se queda
+// esperando ni deja nada.
+INSTANTIATE_TEST_SUITE_P(
+    TeclasSolas, UnaTecla,
+    ::testing::Values(CasoTecla{"Esc", "\x1b", ""}, CasoTecla{"AltO", "\x1bO", ""},
+                      CasoTecla{"AltCorchete", "\x1b[", ""},
+                      CasoTecla{"EscEsc", "\x1b\x1b", ""},
+                      CasoTecla{"CsiSinFinal", "\x1b[1;5", ""},
+                      CasoTecla{"InicioDeEnie", "\xc3", ""},
+                      CasoTecla{"DevanagariCortado", "\xe0\xa4", ""}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Un Esc solo espera el resto de la tecla la demora de escape, medio
+// segundo, antes de terminar la pausa: lo que tarda desde antes de teclearlo
+// hasta el final no puede ser menos.
+TEST(DemoraDeEscape, UnEscSoloEsperaMedioSegundo) {
+  const auto inicio = std::chrono::steady_clock::now();
+  Terminal t = TeclearAntesDeLaPausa("\x1b");
+  const int estado = t.Terminar();
+  const auto tardo = std::chrono::steady_clock::now() - inicio;
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_GE(tardo, std::chrono::milliseconds(500));
+}
+
+// Los bytes de una tecla que llegan por separado, como por un enlace remoto
+// lento, son una sola tecla. La demora, de diez minutos, hace que la prueba
+// no dependa de cuándo llega el resto.
+struct CasoPorPartes {
+  const char* nombre;
+  std::string primero;  // lo que llega antes
+  std::string resto;    // el resto de la tecla
+  std::string detras;
+};
+
+class TeclaPorPartes : public ::testing::TestWithParam<CasoPorPartes> {};
+
+// Cuántos bytes ha devuelto read a un proceso (rchar de /proc).
+long long BytesLeidos(pid_t proceso) {
+  std::ifstream io("/proc/" + Numero(proceso) + "/io");
+  for (std::string campo; io >> campo;) {
+    long long valor;
+    if (!(io >> valor)) break;
+    if (campo == "rchar:") return valor;
+  }
+  return -1;
+}
+
+TEST_P(TeclaPorPartes, EsUnaSolaTecla) {
+  const CasoPorPartes& caso = GetParam();
+  Terminal t = Terminal::Lanzar(
+      [] { Informe([] { Consola::Unix::EsperarTecla(0, std::chrono::minutes(10)); }); });
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  const long long leidos = BytesLeidos(t.Hijo());
+  ASSERT_GE(leidos, 0);
+  t.Teclear(caso.primero);
+  // Leído lo primero, la pausa espera el resto.
+  const auto cuantos = static_cast<long long>(caso.primero.size());
+  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; }));
+  ASSERT_TRUE(t.Bloqueado());
+  t.Teclear(caso.resto + caso.detras);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto(), "[igual, resto " + caso.detras + "]");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Teclas, TeclaPorPartes,
+    ::testing::Values(CasoPorPartes{"EscYFlecha", "\x1b", "[A", "abc"},
+                      CasoPorPartes{"CsiYFinal", "\x1b[1;", "5A", "abc"},
+                      CasoPorPartes{"EscYO", "\x1b", "OP", "abc"},
+                      CasoPorPartes{"Enie", "\xc3", "\xb1", "abc"},
+                      CasoPorPartes{"Emoji", "\xf0\x9f", "\x98\x80", "abc"}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Con la salida en un fichero, la entrada sigue siendo el terminal de quien
 // mira: la pausa espera igual su tecla.
@@ -211,23 +303,231 @@ TEST(PausaConLaSalidaEnUnFichero, EsperaUnaTecla) {
   EXPECT_EQ(t.Visto(), "");
 }
 
-class ControlDeTrabajos : public ::testing::TestWithParam<int> {};
+// ---- Las señales que terminan ----
 
-// Detenido en la pausa, el programa devuelve antes el terminal; al seguir,
-// vuelve al modo crudo y espera otra vez su tecla.
-TEST_P(ControlDeTrabajos, DetenidoDevuelveElTerminalYAlSeguirEsperaOtraVez) {
+// Las que el programa ignora toda la ejecución, para decir un error de
+// escritura en vez de morir por él.
+bool LaIgnoraElPrograma(int senal) { return senal == SIGPIPE || senal == SIGXFSZ; }
+
+// Todas las señales de esta máquina cuya acción por omisión termina el
+// programa, contadas aquí de 1 a NSIG, sin mirar la lista del programa:
+// todas menos las que se ignoran (SIGCHLD, SIGURG, SIGWINCH), sigue
+// (SIGCONT) o detienen por omisión, SIGKILL y SIGSTOP, y las que esta
+// máquina no deja atender (las que se reserva la biblioteca de C).
+std::vector<int> SenalesQueTerminan() {
+  std::vector<int> senales;
+  for (int s = 1; s < NSIG; ++s) {
+    if (s == SIGKILL || s == SIGSTOP || s == SIGCHLD || s == SIGURG || s == SIGWINCH ||
+        s == SIGCONT || s == SIGTSTP || s == SIGTTIN || s == SIGTTOU)
+      continue;
+    struct sigaction accion;
+    if (sigaction(s, nullptr, &accion) == 0) senales.push_back(s);
+  }
+  return senales;
+}
+
+std::string NombreDeSenal(int senal) {
+  if (senal >= SIGRTMIN) return "SIGRTMIN_" + Numero(senal - SIGRTMIN);
+  const char* abreviatura = sigabbrev_np(senal);
+  return abreviatura != nullptr ? std::string("SIG") + abreviatura : "Senal" + Numero(senal);
+}
+
+class SenalAnteLaPausa : public ::testing::TestWithParam<int> {};
+
+// Cualquier señal que termina el programa por omisión le devuelve antes el
+// terminal y lo termina como lo habría hecho; las que el programa ignora no
+// cortan la pausa.
+TEST_P(SenalAnteLaPausa, DevuelveElTerminalYTerminaPorElla) {
   const int senal = GetParam();
-  Terminal t = Terminal::LanzarComoTrabajo(PausaEInforme);
+  Terminal t = Terminal::Lanzar(PausaEInforme);
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  if (kill(t.Hijo(), senal) != 0) GTEST_SKIP() << "esta máquina no entrega la señal";
+  if (LaIgnoraElPrograma(senal)) {
+    // Ignorada, la señal ni siquiera queda pendiente: la pausa sigue.
+    ASSERT_TRUE(t.Bloqueado());
+    t.Teclear("x");
+    const int estado = t.Terminar();
+    ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+    EXPECT_EQ(t.Visto(), kAviso + kDespues + "]");
+    return;
+  }
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), senal);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Senales, SenalAnteLaPausa, ::testing::ValuesIn(SenalesQueTerminan()),
+                         [](const auto& caso) { return NombreDeSenal(caso.param); });
+
+// ---- Los fallos del procesador ----
+
+// Fallos de verdad, del procesador.
+void EscribirEnUnaPaginaProhibida() {
+  void* pagina = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile char*>(pagina) = 1;
+}
+
+void LeerMasAllaDelFinalDeUnFichero() {
+  std::FILE* vacio = std::tmpfile();
+  void* pagina = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fileno(vacio), 0);
+  (void)*static_cast<volatile char*>(pagina);
+}
+
+void Trampa() { __builtin_trap(); }
+
+// Solo en los procesadores que la atrapan (x86, s390x).
+void DividirPorCero() {
+  volatile int cero = 0;
+  volatile int uno = 1;
+  volatile int cociente = uno / cero;
+  (void)cociente;
+}
+
+// Una llamada al sistema que un filtro seccomp prohíbe con SIGSYS, como un
+// sandbox.
+void LlamadaProhibida() {
+  sock_filter filtro[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getppid, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog programa = {static_cast<unsigned short>(sizeof filtro / sizeof filtro[0]), filtro};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) != 0)
+    return;
+  syscall(SYS_getppid);
+}
+
+struct CasoFallo {
+  const char* nombre;
+  void (*fallar)();
+};
+
+// La señal con la que muere un proceso que falla así, sin pausa, o 0 si en
+// esta máquina no falla.
+int SenalDelFallo(void (*fallar)()) {
+  const pid_t hijo = fork();
+  if (hijo == 0) {
+    const rlimit sinCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &sinCore);
+    fallar();
+    _exit(0);
+  }
+  int estado;
+  if (waitpid(hijo, &estado, 0) != hijo) return 0;
+  return WIFSIGNALED(estado) ? WTERMSIG(estado) : 0;
+}
+
+// El fallo de FallarAlAtender.
+void (*fallo)() = nullptr;
+
+// Un manejador que falla: el de una señal que la pausa no atiende (SIGWINCH,
+// la de un cambio del tamaño de la ventana), que corre en su hilo dentro de
+// su espera. Así el fallo es de la pausa misma, mientras espera.
+extern "C" void FallarAlAtender(int) { fallo(); }
+
+class FalloDelProcesador : public ::testing::TestWithParam<CasoFallo> {};
+
+// Un fallo devuelve el terminal y termina el programa por su señal, como sin
+// la pausa: no vuelve a la instrucción que falla una y otra vez.
+TEST_P(FalloDelProcesador, DevuelveElTerminalYTerminaPorSuSenal) {
+  void (*fallar)() = GetParam().fallar;
+  const int senal = SenalDelFallo(fallar);
+  if (senal == 0) GTEST_SKIP() << "en esta máquina no falla";
+  Terminal t = Terminal::Lanzar([fallar] {
+    fallo = fallar;
+    signal(SIGWINCH, FallarAlAtender);
+    PausaEInforme();
+  });
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  kill(t.Hijo(), SIGWINCH);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), senal);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fallos, FalloDelProcesador,
+    ::testing::Values(CasoFallo{"PaginaProhibida", EscribirEnUnaPaginaProhibida},
+                      CasoFallo{"MasAllaDelFichero", LeerMasAllaDelFinalDeUnFichero},
+                      CasoFallo{"Trampa", Trampa}, CasoFallo{"DivisionPorCero", DividirPorCero},
+                      CasoFallo{"LlamadaProhibida", LlamadaProhibida}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// ---- El control de trabajos ----
+
+// Un paso de una sesión con control de trabajos: una señal que la prueba
+// envía al programa, o fg o bg en el intérprete; y lo que el intérprete
+// escribe tras él (que el programa se detuvo, y cómo estaba el terminal).
+struct Paso {
+  enum Tipo { Senal, PrimerPlano, SegundoPlano } tipo;
+  int senal;
+  std::string informe;
+};
+
+std::string DetenidoPor(int senal, const char* como) {
+  return "[detenido por " + Numero(senal) + ", " + como + "]";
+}
+
+Paso Enviar(int senal, std::string informe) { return {Paso::Senal, senal, std::move(informe)}; }
+// Detenida por una señal de control de trabajos, la pausa devuelve antes el
+// terminal; SIGSTOP no se puede atender, y el terminal queda cambiado hasta
+// que el intérprete pone su modo.
+Paso Detener(int senal) {
+  return Enviar(senal, DetenidoPor(senal, senal == SIGSTOP ? "cambiado" : "igual"));
+}
+// Tras bg, la pausa vuelve a su modo, y en segundo plano eso la detiene.
+const Paso kBg = {Paso::SegundoPlano, 0, DetenidoPor(SIGTTOU, "igual")};
+const Paso kFg = {Paso::PrimerPlano, 0, ""};
+
+struct CasoTrabajos {
+  const char* nombre;
+  std::vector<Paso> pasos;
+};
+
+class ControlDeTrabajos : public ::testing::TestWithParam<CasoTrabajos> {};
+
+// Se detenga como se detenga y se siga como se siga, al volver al primer
+// plano (fg) la pausa vuelve a su modo y espera otra vez su tecla, y nunca
+// lee el terminal desde el segundo plano.
+TEST_P(ControlDeTrabajos, AlVolverAlPrimerPlanoEsperaOtraVezSuTecla) {
+  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
   const pid_t programa = t.Programa();
   ASSERT_GT(programa, 0) << t.Visto();
   ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado(programa));
 
-  kill(programa, senal);
-  const std::string detenido = "[detenido por " + std::to_string(senal) + ", igual]";
-  ASSERT_TRUE(t.Esperar(detenido)) << t.Visto();
-  // Seguido, de nuevo en crudo y esperando la tecla.
+  std::string informes;
+  for (const Paso& paso : GetParam().pasos) {
+    const std::size_t marca = t.Visto().size();
+    switch (paso.tipo) {
+      case Paso::Senal:
+        ASSERT_EQ(kill(programa, paso.senal), 0);
+        break;
+      case Paso::PrimerPlano:
+        // Hasta que espera otra vez en su modo: una señal antes de que siga
+        // se perdería al seguir.
+        t.SeguirEnPrimerPlano();
+        ASSERT_TRUE(t.EnCrudo()) << t.Visto();
+        ASSERT_TRUE(t.Bloqueado(programa));
+        break;
+      case Paso::SegundoPlano:
+        t.SeguirEnSegundoPlano();
+        break;
+    }
+    if (!paso.informe.empty()) {
+      ASSERT_TRUE(t.Esperar(paso.informe, marca)) << t.Visto();
+    }
+    informes += paso.informe;
+  }
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado(programa));
   EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
@@ -236,21 +536,95 @@ TEST_P(ControlDeTrabajos, DetenidoDevuelveElTerminalYAlSeguirEsperaOtraVez) {
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_EQ(t.Visto().substr(t.Visto().find(kAviso)),
-            kAviso + detenido + kDespues + "]");
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+            kAviso + informes + "\r\n[sale con 0, igual, resto ]");
 }
 
-INSTANTIATE_TEST_SUITE_P(Senales, ControlDeTrabajos,
-                         ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
-                         [](const auto& info) {
-                           return std::string(info.param == SIGTSTP   ? "SIGTSTP"
-                                              : info.param == SIGTTIN ? "SIGTTIN"
-                                                                      : "SIGTTOU");
-                         });
+std::vector<CasoTrabajos> Sesiones() {
+  return {
+      {"SIGTSTPYfg", {Detener(SIGTSTP), kFg}},
+      {"SIGTTINYfg", {Detener(SIGTTIN), kFg}},
+      {"SIGTTOUYfg", {Detener(SIGTTOU), kFg}},
+      {"SIGSTOPYfg", {Detener(SIGSTOP), kFg}},
+      {"SIGSTOPbgYfg", {Detener(SIGSTOP), kBg, kFg}},
+      {"SIGSTOPbgSIGTSTPYfg", {Detener(SIGSTOP), kBg, Enviar(SIGTSTP, ""), kFg}},
+      {"DosSIGTSTPYfg", {Detener(SIGTSTP), Enviar(SIGTSTP, ""), kFg}},
+      {"SIGTSTPbgYfg", {Detener(SIGTSTP), kBg, kFg}},
+      {"DosVecesYfg", {Detener(SIGTSTP), kFg, Detener(SIGSTOP), kFg}},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Senales, ControlDeTrabajos, ::testing::ValuesIn(Sesiones()),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Detenida con una tecla y SIGTERM esperándola las dos, al seguir la señal
+// manda: la pausa termina por ella y la tecla queda para quien lea después.
+TEST(PausaDetenida, UnaTeclaYUnaSenalQueEsperanTerminaPorLaSenalYDejaLaTecla) {
+  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
+  const pid_t programa = t.Programa();
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado(programa));
+  kill(programa, SIGTSTP);
+  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTSTP, "igual"))) << t.Visto();
+  // Con el modo del intérprete, con eco.
+  const std::size_t marca = t.Visto().size();
+  t.Teclear("x");
+  ASSERT_TRUE(t.Esperar("x", marca));
+  kill(programa, SIGTERM);
+  t.SeguirEnPrimerPlano();
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto().substr(marca), "x[muere por " + Numero(SIGTERM) + ", igual, resto x]");
+}
+
+// Detenida, con SIGTERM y SIGSYS esperando, al seguir termina siempre por la
+// misma: SIGSYS, que como todas las de los fallos no espera.
+TEST(PausaDetenida, DosSenalesQueEsperanTerminanSiemprePorLaMisma) {
+  for (int vez = 0; vez < 5; ++vez) {
+    Terminal t = Terminal::Lanzar(PausaEInforme);
+    ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+    ASSERT_TRUE(t.EnCrudo());
+    ASSERT_TRUE(t.Bloqueado());
+    ASSERT_TRUE(t.Detener());
+    kill(t.Hijo(), SIGTERM);
+    kill(t.Hijo(), SIGSYS);
+    kill(t.Hijo(), SIGCONT);
+    const int estado = t.Terminar();
+    ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+    EXPECT_EQ(WTERMSIG(estado), SIGSYS) << "la vez " << vez;
+    EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  }
+}
+
+// Miles de señales de tiempo real en cola mientras está detenida: al seguir
+// termina por la primera, sin colgarse y con el terminal devuelto.
+TEST(PausaDetenida, MilesDeSenalesEnColaTerminanPorLaPrimera) {
+  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
+  const pid_t programa = t.Programa();
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado(programa));
+  kill(programa, SIGTSTP);
+  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTSTP, "igual"))) << t.Visto();
+  int enviadas = 0;
+  // Hasta 70.000, o hasta donde deje la cola (RLIMIT_SIGPENDING).
+  while (enviadas < 70000 && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
+  ASSERT_GT(enviadas, 0);
+  t.SeguirEnPrimerPlano();
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_NE(t.Visto().find("[muere por " + Numero(SIGRTMIN) + ", igual, resto ]"),
+            std::string::npos)
+      << t.Visto() << " con " << enviadas << " señales";
+}
+
+// ---- Lo de antes de la pausa ----
 
 // La máscara de señales ignoradas o atendidas de un proceso, de /proc.
 bool EnMascara(pid_t pid, const char* campo, int senal) {
-  std::ifstream estado("/proc/" + std::to_string(pid) + "/status");
+  std::ifstream estado("/proc/" + Numero(pid) + "/status");
   for (std::string linea; std::getline(estado, linea);) {
     if (linea.rfind(campo, 0) == 0) {
       const unsigned long long mascara =
@@ -267,24 +641,36 @@ extern "C" void AnotarInterrupcion(int) {
 }
 
 // Tras la pausa cada señal hace lo que hacía antes: una ignorada (como bajo
-// nohup) sigue ignorada, y no corta la pausa; una atendida por el programa
-// sigue atendida; una por omisión vuelve a terminar el proceso.
+// nohup) sigue ignorada y no corta la pausa; una bloqueada sigue bloqueada y
+// pendiente; una atendida por el programa sigue atendida; una por omisión
+// vuelve a terminar el proceso.
 TEST(PausaYSenales, CadaSenalHaceLoQueHaciaAntes) {
   Terminal t = Terminal::Lanzar([] {
     signal(SIGHUP, SIG_IGN);
     signal(SIGUSR1, SIG_IGN);
     signal(SIGINT, AnotarInterrupcion);
-    const int senales[] = {SIGHUP, SIGUSR1, SIGINT, SIGTERM, SIGTSTP, SIGCONT};
-    struct sigaction antes[6];
-    for (int k = 0; k < 6; ++k) sigaction(senales[k], nullptr, &antes[k]);
+    sigset_t usr2;
+    sigemptyset(&usr2);
+    sigaddset(&usr2, SIGUSR2);
+    sigprocmask(SIG_BLOCK, &usr2, nullptr);
+    const int senales[] = {SIGHUP, SIGUSR1, SIGUSR2, SIGINT, SIGTERM, SIGTSTP, SIGCONT, SIGSEGV};
+    constexpr int kCuantas = sizeof senales / sizeof senales[0];
+    struct sigaction antes[kCuantas];
+    for (int k = 0; k < kCuantas; ++k) sigaction(senales[k], nullptr, &antes[k]);
     PausaEInforme();
     bool iguales = true;
-    for (int k = 0; k < 6; ++k) {
+    for (int k = 0; k < kCuantas; ++k) {
       struct sigaction despues;
       sigaction(senales[k], nullptr, &despues);
       iguales = iguales && despues.sa_handler == antes[k].sa_handler;
     }
-    std::printf("[acciones %s]", iguales ? "iguales" : "cambiadas");
+    sigset_t pendientes, mascara;
+    sigpending(&pendientes);
+    sigprocmask(SIG_BLOCK, nullptr, &mascara);
+    std::printf("[acciones %s][SIGUSR2 %s]", iguales ? "iguales" : "cambiadas",
+                sigismember(&pendientes, SIGUSR2) == 1 && sigismember(&mascara, SIGUSR2) == 1
+                    ? "pendiente"
+                    : "perdida");
     std::fflush(stdout);
     raise(SIGINT);
     raise(SIGTERM);
@@ -298,11 +684,14 @@ TEST(PausaYSenales, CadaSenalHaceLoQueHaciaAntes) {
   EXPECT_FALSE(EnMascara(t.Hijo(), "SigCgt:", SIGHUP));
   kill(t.Hijo(), SIGHUP);
   kill(t.Hijo(), SIGUSR1);
+  kill(t.Hijo(), SIGUSR2);
+  ASSERT_TRUE(t.Bloqueado());
   t.Teclear("x");
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
   EXPECT_EQ(WTERMSIG(estado), SIGTERM);
-  EXPECT_EQ(t.Visto(), kAviso + kDespues + "][acciones iguales][SIGINT atendida]");
+  EXPECT_EQ(t.Visto(), kAviso + kDespues +
+                           "][acciones iguales][SIGUSR2 pendiente][SIGINT atendida]");
 }
 
 // Una señal que corta la pausa no se lleva la tecla que ya esperaba: la

@@ -5,10 +5,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/ioctl.h>
-#include <utmp.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <utmp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,9 +37,9 @@ int MilisegundosHasta(Reloj::time_point limite) {
 
 }  // namespace
 
-Terminal Terminal::Lanzar(const std::function<void()>& hijo) {
+Terminal Terminal::Lanzar(const std::function<void()>& hijo, Juego juego) {
   Terminal t;
-  t.Abrir();
+  t.Abrir(juego);
   if (t.hijo_ == 0) {
     hijo();
     std::fflush(stdout);
@@ -51,7 +52,7 @@ Terminal Terminal::Ejecutar(const std::vector<std::string>& orden,
                             const std::string& salida) {
   std::vector<char*> argv = Argumentos(orden);
   Terminal t;
-  t.Abrir();
+  t.Abrir(Juego::Utf8);
   if (t.hijo_ == 0) {
     // Solo llamadas seguras tras fork: open, dup2, exec.
     if (!salida.empty()) {
@@ -64,61 +65,123 @@ Terminal Terminal::Ejecutar(const std::vector<std::string>& orden,
   return t;
 }
 
-Terminal Terminal::LanzarComoTrabajo(const std::function<void()>& programa) {
-  return Lanzar([&programa] {
-    termios iniciales;
-    tcgetattr(0, &iniciales);
-    int aviso[2];
-    if (pipe(aviso) != 0) _exit(1);
-    const pid_t nieto = fork();
-    if (nieto == 0) {
-      // Solo empieza cuando ya está en primer plano.
-      close(aviso[1]);
-      char orden;
-      if (read(aviso[0], &orden, 1) != 1) _exit(1);
-      programa();
-      std::fflush(stdout);
-      _exit(0);
-    }
-    close(aviso[0]);
-    // Como un intérprete: en segundo plano puede seguir pasando el terminal
-    // de un grupo a otro.
-    signal(SIGTTOU, SIG_IGN);
-    setpgid(nieto, nieto);
-    tcsetpgrp(0, nieto);
-    std::printf("[programa %d]", static_cast<int>(nieto));
+namespace {
+
+// El intérprete de LanzarComoTrabajo, en el hijo: lo que hace bash con un
+// trabajo en primer plano, con las órdenes fg y bg que le llegan por
+// `ordenes`.
+void Interpretar(const std::function<void()>& programa, int ordenes) {
+  termios iniciales;
+  tcgetattr(0, &iniciales);
+  int aviso[2];
+  if (pipe(aviso) != 0) _exit(1);
+  const pid_t nieto = fork();
+  if (nieto == 0) {
+    // Solo empieza cuando ya está en primer plano.
+    close(aviso[1]);
+    close(ordenes);
+    char orden;
+    if (read(aviso[0], &orden, 1) != 1) _exit(1);
+    programa();
     std::fflush(stdout);
-    if (write(aviso[1], "y", 1) != 1) _exit(1);
-    for (;;) {
-      int estado;
-      if (waitpid(nieto, &estado, WUNTRACED) < 0) _exit(1);
-      if (!WIFSTOPPED(estado)) break;
-      termios ahora;
-      tcgetattr(0, &ahora);
-      std::printf("[detenido por %d, %s]", WSTOPSIG(estado),
-                  MismosAjustes(iniciales, ahora) ? "igual" : "cambiado");
-      std::fflush(stdout);
-      tcsetpgrp(0, nieto);
-      kill(-nieto, SIGCONT);
+    _exit(0);
+  }
+  close(aviso[0]);
+  // Como un intérprete: en segundo plano puede seguir pasando el terminal
+  // de un grupo a otro.
+  signal(SIGTTOU, SIG_IGN);
+  setpgid(nieto, nieto);
+  tcsetpgrp(0, nieto);
+  std::printf("[programa %d]", static_cast<int>(nieto));
+  std::fflush(stdout);
+  if (write(aviso[1], "y", 1) != 1) _exit(1);
+  for (;;) {
+    int estado;
+    if (waitpid(nieto, &estado, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      _exit(1);
     }
-  });
+    termios ahora;
+    tcgetattr(0, &ahora);
+    const char* como = MismosAjustes(iniciales, ahora) ? "igual" : "cambiado";
+    // Como bash, toma otra vez el terminal; si el trabajo se detuvo o lo
+    // terminó una señal, con su propio modo.
+    tcsetpgrp(0, getpgrp());
+    if (WIFSTOPPED(estado)) {
+      std::printf("[detenido por %d, %s]", WSTOPSIG(estado), como);
+      std::fflush(stdout);
+      tcsetattr(0, TCSANOW, &iniciales);
+      char orden;
+      if (read(ordenes, &orden, 1) != 1) _exit(1);
+      // fg le da el terminal antes de seguirlo; bg no.
+      if (orden == 'f') tcsetpgrp(0, nieto);
+      kill(-nieto, SIGCONT);
+      continue;
+    }
+    const std::string resto = LoQueQueda(0);
+    if (WIFSIGNALED(estado)) {
+      std::printf("[muere por %d, %s, resto %s]", WTERMSIG(estado), como, resto.c_str());
+      tcsetattr(0, TCSANOW, &iniciales);
+    } else {
+      std::printf("[sale con %d, %s, resto %s]", WEXITSTATUS(estado), como, resto.c_str());
+    }
+    std::fflush(stdout);
+    return;
+  }
 }
+
+// La letra del estado de un proceso en /proc (S: dormido en una espera que
+// una señal interrumpe, como la de ppoll; T: detenido), o 0 si ya no está.
+char EstadoDe(pid_t proceso) {
+  std::ifstream stat("/proc/" + std::to_string(proceso) + "/stat");
+  const std::string linea(std::istreambuf_iterator<char>(stat), {});
+  // El estado va tras el nombre entre paréntesis.
+  const std::size_t cierre = linea.rfind(')');
+  return cierre != std::string::npos && linea.size() > cierre + 2 ? linea[cierre + 2] : '\0';
+}
+
+}  // namespace
+
+Terminal Terminal::LanzarComoTrabajo(const std::function<void()>& programa) {
+  int ordenes[2];
+  if (pipe2(ordenes, O_CLOEXEC) != 0) throw std::runtime_error("pipe2");
+  Terminal t = Lanzar([&] {
+    close(ordenes[1]);
+    Interpretar(programa, ordenes[0]);
+  });
+  close(ordenes[0]);
+  t.ordenes_ = ordenes[1];
+  return t;
+}
+
+void Terminal::Ordenar(char orden) {
+  if (write(ordenes_, &orden, 1) != 1) ADD_FAILURE() << "sin orden al intérprete";
+}
+
+void Terminal::SeguirEnPrimerPlano() { Ordenar('f'); }
+
+void Terminal::SeguirEnSegundoPlano() { Ordenar('b'); }
 
 pid_t Terminal::Programa() {
   const std::string marca = "[programa ";
   if (!Esperar(marca)) return -1;
   const std::size_t numero = visto_.find(marca) + marca.size();
-  const auto limite = Reloj::now() + kPlazo;
-  while (visto_.find(']', numero) == std::string::npos) {
-    if (Reloj::now() >= limite || Leer(MilisegundosHasta(limite)) == Lectura::Cerrado) return -1;
-  }
+  if (!Esperar("]", numero)) return -1;
   return static_cast<pid_t>(std::stol(visto_.substr(numero)));
 }
 
-void Terminal::Abrir() {
+void Terminal::Abrir(Juego juego) {
   int esclavo = -1;
   if (openpty(&maestro_, &esclavo, nullptr, nullptr, nullptr) != 0)
     throw std::runtime_error("openpty");
+  termios modo;
+  tcgetattr(esclavo, &modo);
+  if (juego == Juego::Utf8) {
+    modo.c_iflag |= IUTF8;
+  } else {
+    modo.c_iflag &= ~static_cast<tcflag_t>(IUTF8);
+  }
+  tcsetattr(esclavo, TCSANOW, &modo);
   // Antes de que el hijo exista: nada de lo que haga puede colarse aquí.
   tcgetattr(maestro_, &iniciales_);
   hijo_ = fork();
@@ -136,6 +199,8 @@ void Terminal::Abrir() {
     sigset_t ninguna;
     sigemptyset(&ninguna);
     sigprocmask(SIG_SETMASK, &ninguna, nullptr);
+    const rlimit sinCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &sinCore);
     return;
   }
   close(esclavo);
@@ -143,12 +208,14 @@ void Terminal::Abrir() {
 
 Terminal::Terminal(Terminal&& otro) noexcept
     : maestro_(otro.maestro_),
+      ordenes_(otro.ordenes_),
       hijo_(otro.hijo_),
       estado_(otro.estado_),
       terminado_(otro.terminado_),
       iniciales_(otro.iniciales_),
       visto_(std::move(otro.visto_)) {
   otro.maestro_ = -1;
+  otro.ordenes_ = -1;
   otro.hijo_ = -1;
 }
 
@@ -157,6 +224,7 @@ Terminal::~Terminal() {
     kill(hijo_, SIGKILL);
     waitpid(hijo_, nullptr, 0);
   }
+  if (ordenes_ >= 0) close(ordenes_);
   if (maestro_ >= 0) close(maestro_);
 }
 
@@ -174,13 +242,24 @@ Terminal::Lectura Terminal::Leer(int milisegundos) {
   return Lectura::Datos;
 }
 
-bool Terminal::Esperar(const std::string& texto) {
+bool Terminal::Esperar(const std::string& texto, std::size_t desde) {
   const auto limite = Reloj::now() + kPlazo;
-  while (visto_.find(texto) == std::string::npos) {
+  while (visto_.find(texto, desde) == std::string::npos) {
     if (Reloj::now() >= limite ||
         Leer(MilisegundosHasta(limite)) == Lectura::Cerrado) {
-      return visto_.find(texto) != std::string::npos;
+      return visto_.find(texto, desde) != std::string::npos;
     }
+  }
+  return true;
+}
+
+bool Terminal::Hasta(const std::function<bool()>& listo) {
+  const auto limite = Reloj::now() + kPlazo;
+  while (!listo()) {
+    if (Reloj::now() >= limite) return false;
+    // Lo que escriba el hijo no debe quedarse atascado en el terminal; la
+    // espera corta entre miradas solo marca el paso.
+    Leer(5);
   }
   return true;
 }
@@ -192,31 +271,21 @@ termios Terminal::Ajustes() const {
 }
 
 bool Terminal::EnCrudo() {
-  const auto limite = Reloj::now() + kPlazo;
-  while (Ajustes().c_lflag & ICANON) {
-    if (Reloj::now() >= limite) return false;
-    // Lo que escriba el hijo no debe quedarse atascado en el terminal; la
-    // espera corta entre miradas solo marca el paso.
-    if (Leer(5) == Lectura::Cerrado) return !(Ajustes().c_lflag & ICANON);
-  }
-  return true;
+  return Hasta([this] { return !(Ajustes().c_lflag & ICANON); });
 }
 
 bool Terminal::Bloqueado(pid_t proceso) {
   if (proceso == 0) proceso = hijo_;
-  const std::string ruta = "/proc/" + std::to_string(proceso) + "/stat";
-  const auto limite = Reloj::now() + kPlazo;
-  for (;;) {
-    // El estado va tras el nombre entre paréntesis: S es dormido en una
-    // espera que una señal interrumpe, como la de poll.
-    std::ifstream stat(ruta);
-    const std::string linea(std::istreambuf_iterator<char>(stat), {});
-    const std::size_t cierre = linea.rfind(')');
-    if (cierre != std::string::npos && linea.compare(cierre, 4, ") S ") == 0)
-      return true;
-    if (Reloj::now() >= limite || !Vivo() || linea.empty()) return false;
-    if (Leer(5) == Lectura::Cerrado) return false;
-  }
+  // Hasta que duerma o ya no esté (Z: terminado, sin recoger).
+  return Hasta([proceso] {
+           const char estado = EstadoDe(proceso);
+           return estado == 'S' || estado == 'Z' || estado == '\0';
+         }) &&
+         EstadoDe(proceso) == 'S';
+}
+
+bool Terminal::Detenido(pid_t proceso) {
+  return Hasta([proceso] { return EstadoDe(proceso) == 'T'; });
 }
 
 void Terminal::Teclear(const std::string& teclas) {
@@ -252,14 +321,12 @@ bool Terminal::SinLeer(int cuantos) {
   // FIONREAD en el maestro contaría lo que escribe el hijo, no lo tecleado.
   const int esclavo = open(ptsname(maestro_), O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (esclavo < 0) return false;
-  const auto limite = Reloj::now() + kPlazo;
-  int hay = 0;
-  while (ioctl(esclavo, FIONREAD, &hay) == 0 && hay < cuantos &&
-         Reloj::now() < limite) {
-    Leer(5);
-  }
+  const bool visto = Hasta([esclavo, cuantos] {
+    int hay = -1;
+    return ioctl(esclavo, FIONREAD, &hay) == 0 && hay == cuantos;
+  });
   close(esclavo);
-  return hay >= cuantos;
+  return visto;
 }
 
 int Terminal::Terminar() {
@@ -278,6 +345,23 @@ int Terminal::Terminar() {
   while (Leer(100) == Lectura::Datos) {
   }
   return estado_;
+}
+
+std::string LoQueQueda(int fd) {
+  termios ajustes;
+  tcgetattr(fd, &ajustes);
+  termios sinEspera = ajustes;
+  sinEspera.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  sinEspera.c_cc[VMIN] = 0;
+  sinEspera.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &sinEspera);
+  std::string resto;
+  char bloque[256];
+  ssize_t n;
+  while ((n = read(fd, bloque, sizeof bloque)) > 0)
+    resto.append(bloque, static_cast<std::size_t>(n));
+  tcsetattr(fd, TCSANOW, &ajustes);
+  return resto;
 }
 
 bool MismosAjustes(const termios& a, const termios& b) {

@@ -11,43 +11,63 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
 
 class Terminal {
  public:
+  // El juego de caracteres del terminal: UTF-8 (IUTF8, como lo pone un
+  // emulador de terminal en UTF-8) o uno de un byte por carácter (Latin-1).
+  enum class Juego { Utf8, UnByte };
+
   // Ejecuta `hijo` en un proceso nuevo cuyo terminal de control, entrada,
   // salida y errores son el pseudoterminal; el proceso termina con _exit(0)
-  // al volver de `hijo`.
-  static Terminal Lanzar(const std::function<void()>& hijo);
+  // al volver de `hijo`. Sin ficheros core: una señal que termina con uno
+  // termina igual, sin escribirlo.
+  static Terminal Lanzar(const std::function<void()>& hijo, Juego juego = Juego::Utf8);
   // Ejecuta la orden con el pseudoterminal como entrada y errores; la
   // salida va al terminal, o al fichero `salida` si se da uno ("/dev/full"
   // para una salida en la que no se puede escribir).
   static Terminal Ejecutar(const std::vector<std::string>& orden,
                            const std::string& salida = "");
 
-  // Ejecuta `programa` como un trabajo de un intérprete con control de
-  // trabajos: en un nieto con su propio grupo de procesos, en primer plano
-  // del terminal. El hijo hace de intérprete: escribe "[programa PID]";
-  // cada vez que el programa se detiene, escribe "[detenido por SEÑAL,
-  // igual]" (o "cambiado", según esté el terminal como al principio) y lo
-  // sigue en primer plano, como fg; al terminar el programa, termina.
+  // Ejecuta `programa` como un trabajo de un intérprete de órdenes con
+  // control de trabajos que hace lo que bash: en un nieto con su propio
+  // grupo de procesos, en primer plano del terminal. El hijo hace de
+  // intérprete y escribe "[programa PID]". Cada vez que el programa se
+  // detiene escribe "[detenido por SEÑAL, igual]" (o "cambiado", según esté
+  // el terminal comparado con el del principio), vuelve a tomar el terminal
+  // con su propio modo, como bash, y espera la orden de la prueba:
+  // SeguirEnPrimerPlano (fg) o SeguirEnSegundoPlano (bg). Cuando el
+  // programa termina escribe "[sale con ESTADO, ...]" o "[muere por SEÑAL,
+  // ...]", con "igual" o "cambiado" y lo que quedó sin leer en el terminal
+  // ("resto ..."), vuelve a su modo y termina.
   static Terminal LanzarComoTrabajo(const std::function<void()>& programa);
   // El número del programa que escribió LanzarComoTrabajo, cuando lo vea.
   pid_t Programa();
+  void SeguirEnPrimerPlano();
+  void SeguirEnSegundoPlano();
 
   Terminal(Terminal&& otro) noexcept;
   Terminal& operator=(Terminal&&) = delete;
   ~Terminal();
 
-  // Lee la pantalla hasta ver `texto`; false si el hijo cierra antes.
-  bool Esperar(const std::string& texto);
+  // Lee la pantalla hasta ver `texto` a partir de la posición `desde` de lo
+  // visto; false si el hijo cierra antes.
+  bool Esperar(const std::string& texto, std::size_t desde = 0);
   // Espera a que el hijo quite el modo canónico del terminal.
   bool EnCrudo();
   // Espera a que el hijo (u otro proceso suyo, `proceso`) duerma en una
   // espera. Tras EnCrudo, la única de la pausa es la de la tecla.
   bool Bloqueado(pid_t proceso = 0);
+  // Espera a que el proceso esté detenido (por una señal de control de
+  // trabajos o SIGSTOP).
+  bool Detenido(pid_t proceso);
+  // Espera, leyendo la pantalla, a que `listo` sea cierto; false si no
+  // llega antes del plazo.
+  bool Hasta(const std::function<bool()>& listo);
   // Los ajustes del terminal tal como los dejó el hijo, y los que tenía
   // antes de que el hijo empezara.
   termios Ajustes() const;
@@ -60,9 +80,9 @@ class Terminal {
   bool Vivo();
   // Detiene al hijo con SIGSTOP y espera a verlo detenido; false si muere.
   bool Detener();
-  // Espera a que la entrada del terminal guarde `cuantos` bytes tecleados
-  // que nadie ha leído aún. Sin modo canónico cuenta cada byte; con él,
-  // solo las líneas enteras.
+  // Espera a que la entrada del terminal guarde justo `cuantos` bytes
+  // tecleados que nadie ha leído aún (0: todo leído). Sin modo canónico
+  // cuenta cada byte; con él, solo las líneas enteras.
   bool SinLeer(int cuantos);
 
   pid_t Hijo() const { return hijo_; }
@@ -73,12 +93,14 @@ class Terminal {
   Terminal() = default;
   // Abre el pseudoterminal y se bifurca; en el hijo, con el terminal ya
   // como su terminal de control y sus descriptores 0, 1 y 2.
-  void Abrir();
+  void Abrir(Juego juego);
   enum class Lectura { Datos, Nada, Cerrado };
   // Lee lo que haya, esperando como mucho `milisegundos`.
   Lectura Leer(int milisegundos);
+  void Ordenar(char orden);
 
   int maestro_ = -1;
+  int ordenes_ = -1;  // al intérprete de LanzarComoTrabajo
   pid_t hijo_ = -1;
   int estado_ = 0;
   bool terminado_ = false;
@@ -93,5 +115,9 @@ std::string Eco(const std::string& teclas);
 
 // Los ajustes que la pausa cambia y debe devolver.
 bool MismosAjustes(const termios& a, const termios& b);
+
+// Lo que quedó en la entrada del terminal `fd` para quien la lea después,
+// sin esperar a que llegue más; el terminal queda como estaba.
+std::string LoQueQueda(int fd);
 
 #endif

@@ -3,22 +3,32 @@
 #ifndef CMATRIZ_UNIX_TECLA_H
 #define CMATRIZ_UNIX_TECLA_H
 
+#include <chrono>
+
 namespace Consola {
 namespace Unix {
 
-// Pone el terminal en modo crudo, espera una tecla y la lee entera (un
-// byte, un carácter UTF-8, o una secuencia de escape cuyos bytes ya
-// esperan), sin leer nada de lo que venga después, y devuelve el terminal
-// como estaba.
+// Cuánto se espera cada byte de una tecla que llega por partes (ESC y, más
+// tarde, "[A"), y por tanto lo que tarda en terminar la pausa un Esc solo:
+// medio segundo, el keyseq-timeout de readline, que quien usa bash ya
+// conoce. Basta para un enlace remoto lento y no se nota tras un Esc.
+constexpr std::chrono::milliseconds kDemoraDeEscape{500};
+
+// Pone el terminal en su modo (sin línea ni eco), espera una tecla y la lee
+// entera, sin leer nada de lo que venga después, y devuelve el terminal como
+// estaba. Una tecla es un byte, un carácter UTF-8 si el terminal lo dice
+// (IUTF8; si no, cada byte), o una secuencia de escape; cada byte de la
+// tecla tras el primero se espera como mucho `demora`.
 //
 // Una señal que termina el programa devuelve antes el terminal y después lo
-// termina como lo habría hecho; una de control de trabajos (Ctrl-Z desde
-// fuera, kill -TSTP, SIGTTIN, SIGTTOU) lo devuelve, detiene el programa y,
-// al seguir (SIGCONT), vuelve al modo crudo y a esperar. Una señal heredada
-// ignorada sigue ignorada. Si no puede poner el terminal en su modo, no
-// espera: una espera a ciegas, con el eco y la línea de siempre, no sería
-// la de una tecla.
-void EsperarTecla(int terminal);
+// termina como lo habría hecho; una de control de trabajos (kill -TSTP,
+// SIGTTIN, SIGTTOU) lo devuelve y detiene el programa. Tras seguir
+// (SIGCONT), se haya detenido como se haya detenido, vuelve a su modo y a
+// esperar; en segundo plano, eso lo detiene otra vez (SIGTTOU). Una señal
+// ignorada o bloqueada al empezar sigue así. Si no puede poner el terminal
+// en su modo, no espera: una espera a ciegas, con el eco y la línea de
+// siempre, no sería la de una tecla.
+void EsperarTecla(int terminal, std::chrono::milliseconds demora = kDemoraDeEscape);
 
 }  // namespace Unix
 }  // namespace Consola
