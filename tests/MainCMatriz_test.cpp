@@ -528,29 +528,190 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoSenal{"SIGPROF", SIGPROF}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
-// Detenido en la pausa (kill -TSTP, y después fg en el intérprete), el
-// programa devuelve antes el terminal; al seguir, vuelve a su modo y espera
-// otra vez su tecla.
-TEST_F(AnteUnTerminal, DetenidoYSeguidoEsperaOtraVezSuTecla) {
-  const std::vector<std::string> orden = OrdenDelPrograma();
-  Terminal t = Terminal::LanzarComoTrabajo([&orden] {
-    std::vector<char*> argv = Argumentos(orden);
-    execvp(argv[0], argv.data());
-    _exit(127);
-  });
-  const pid_t programa = t.Programa();
+// ---- Con un bash de verdad ----
+
+// Una palabra para sh, entre comillas simples.
+std::string Entrecomillada(const std::string& palabra) {
+  std::string entre = "'";
+  for (char c : palabra) entre += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return entre + "'";
+}
+
+const std::string kIndicador = "(bash) ";
+
+// Un bash interactivo de verdad en el terminal, con control de trabajos:
+// sin ficheros de inicio ni historia, sin readline (lee cada línea en el
+// modo canónico del terminal, como la teclea una persona), con un indicador
+// propio, los mensajes en inglés de siempre y el aviso de cada trabajo que
+// se detiene en cuanto se detiene (-b).
+Terminal Bash() {
+  const char* ruta = std::getenv("PATH");
+  return Terminal::Ejecutar({"env", "-i", std::string("PATH=") + (ruta ? ruta : "/usr/bin:/bin"),
+                             "PS1=" + kIndicador, "HISTFILE=/dev/null", "LC_ALL=C", "bash",
+                             "--norc", "--noprofile", "--noediting", "-i", "-b"});
+}
+
+// Teclea en bash la orden que ejecuta el programa como un trabajo, que
+// escribe antes su número ("[programa PID]", con el corchete en octal para
+// que el eco de la orden no lo tenga), y devuelve ese número.
+pid_t LanzarEnBash(Terminal& t) {
+  std::string orden = "sh -c 'printf \"\\133programa %d]\" $$; exec \"$@\"' sh";
+  for (const std::string& palabra : OrdenDelPrograma()) orden += " " + Entrecomillada(palabra);
+  t.Teclear(orden + "\r");
+  return t.Programa();
+}
+
+// Un paso de la sesión: una señal que se envía al programa desde fuera (kill
+// en otro terminal), o una orden tecleada en bash ("" es un Intro solo).
+struct PasoEnBash {
+  int senal;
+  const char* orden;
+};
+
+struct CasoBash {
+  const char* nombre;
+  std::vector<PasoEnBash> pasos;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoBash& caso) { return os << caso.nombre; }
+
+class ControlDeTrabajosEnBash : public AnteUnTerminal,
+                                public ::testing::WithParamInterface<CasoBash> {};
+
+// Se detenga como se detenga en la pausa, y se siga como se siga, el programa
+// devuelve el terminal a bash, no lee el terminal desde el segundo plano (se
+// detiene otra vez en cuanto lo toca, sin dar vueltas), y con fg vuelve a su
+// modo y espera otra vez su tecla. Al final, el terminal queda como bash lo
+// tenía y el estado es 0.
+TEST_P(ControlDeTrabajosEnBash, ConFgEsperaOtraVezSuTecla) {
+  Terminal t = Bash();
+  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
+  const pid_t programa = LanzarEnBash(t);
   ASSERT_GT(programa, 0) << t.Visto();
   ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
-  kill(programa, SIGTSTP);
-  ASSERT_TRUE(t.Esperar("[detenido por " + std::to_string(SIGTSTP) + ", igual]")) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado(programa));
+  bool enPrimerPlano = true;
+  for (const PasoEnBash& paso : GetParam().pasos) {
+    const std::size_t marca = t.Visto().size();
+    if (paso.orden == nullptr) {
+      ASSERT_EQ(kill(programa, paso.senal), 0);
+      ASSERT_TRUE(t.Detenido(programa)) << t.Visto();
+      // bash lo ve detenido, toma el terminal con su modo y pide otra orden.
+      if (enPrimerPlano) ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+      enPrimerPlano = false;
+      continue;
+    }
+    t.Teclear(std::string(paso.orden) + "\r");
+    const std::string orden = paso.orden;
+    if (orden == "fg") {
+      ASSERT_TRUE(t.EnCrudo()) << t.Visto();
+      ASSERT_TRUE(t.Bloqueado(programa)) << t.Visto();
+      enPrimerPlano = true;
+    } else if (orden == "bg") {
+      // En segundo plano vuelve a su modo, y eso lo detiene: bash lo dice
+      // en seguida (-b), y jobs -l dice por qué.
+      ASSERT_TRUE(t.Esperar("Stopped", marca + orden.size())) << t.Visto();
+      ASSERT_TRUE(t.Detenido(programa));
+      const std::size_t trabajos = t.Visto().size();
+      t.Teclear("jobs -l\r");
+      ASSERT_TRUE(t.Esperar("Stopped (tty output)", trabajos)) << t.Visto();
+      ASSERT_TRUE(t.Esperar(kIndicador, trabajos)) << t.Visto();
+    } else {
+      ASSERT_TRUE(t.Esperar(kIndicador, marca + orden.size())) << t.Visto();
+      ASSERT_TRUE(t.Detenido(programa)) << t.Visto();
+    }
+  }
   EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
+  std::size_t marca = t.Visto().size();
   t.Teclear("x");
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-  EXPECT_EQ(t.Visto().find('x'), std::string::npos) << "la tecla tuvo eco";
+  marca = t.Visto().size();
+  t.Teclear("echo \"[estado $?]\"\r");
+  EXPECT_TRUE(t.Esperar("[estado 0]", marca)) << t.Visto();
+  t.Teclear("exit\r");
+  const int estado = t.Terminar();
+  EXPECT_TRUE(WIFEXITED(estado)) << t.Visto();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sesiones, ControlDeTrabajosEnBash,
+    ::testing::Values(
+        CasoBash{"SIGTSTPYfg", {{SIGTSTP, nullptr}, {0, "fg"}}},
+        CasoBash{"SIGSTOPYfg", {{SIGSTOP, nullptr}, {0, "fg"}}},
+        CasoBash{"SIGSTOPbgIntroYfg", {{SIGSTOP, nullptr}, {0, "bg"}, {0, ""}, {0, "fg"}}},
+        CasoBash{"SIGSTOPbgSIGTSTPYfg",
+                 {{SIGSTOP, nullptr}, {0, "bg"}, {SIGTSTP, nullptr}, {0, "fg"}}},
+        CasoBash{"DosSIGTSTPYfg", {{SIGTSTP, nullptr}, {SIGTSTP, nullptr}, {0, "fg"}}},
+        CasoBash{"SIGTSTPbgYfg", {{SIGTSTP, nullptr}, {0, "bg"}, {0, "fg"}}}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Sin ningún descriptor libre (RLIMIT_NOFILE de 3, los de la entrada, la
+// salida y los errores), la pausa espera igual: no necesita ninguno propio.
+TEST_F(AnteUnTerminal, SinDescriptoresLibresLaPausaEspera) {
+  if (!CMATRIZ_ESTATICO) GTEST_SKIP() << "el programa no es estático";
+  if (std::getenv("CMATRIZ_LANZADOR") != nullptr) GTEST_SKIP() << "bajo un lanzador";
+  std::vector<std::string> orden = {"prlimit", "--nofile=3"};
+  for (const std::string& palabra : OrdenDelPrograma()) orden.push_back(palabra);
+  Terminal t = Terminal::Ejecutar(orden);
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t));
+  TeclaYEstadoCero(t);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+// Las llamadas al sistema que hace el programa con strace, en `registro`,
+// con `mas` como opciones de strace.
+std::vector<std::string> ConStrace(const std::string& registro,
+                                   const std::vector<std::string>& mas) {
+  std::vector<std::string> orden = {"strace", "-qq", "-o", registro, "-e", "trace=ioctl"};
+  orden.insert(orden.end(), mas.begin(), mas.end());
+  for (const std::string& palabra : OrdenDelPrograma()) orden.push_back(palabra);
+  return orden;
+}
+
+// Una interrupción (EINTR) en la llamada que devuelve el terminal se repite:
+// el terminal no queda en crudo. La interrupción la pone strace en la
+// última llamada que cambia el terminal (TCSETS), que es la que lo devuelve.
+TEST_F(AnteUnTerminal, UnaInterrupcionAlDevolverElTerminalSeRepite) {
+  if (std::getenv("CMATRIZ_LANZADOR") != nullptr) GTEST_SKIP() << "bajo un lanzador";
+  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "sin strace";
+  DirectorioTemporal directorio;
+  // Hasta la pausa, una tecla y el final. El hijo es strace, no el
+  // programa: la pausa se espera en crudo.
+  const auto pausa = [](Terminal& t) {
+    ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
+    t.Teclear("\x04");
+    ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+    ASSERT_TRUE(t.EnCrudo());
+    t.Teclear("x");
+    const int estado = t.Terminar();
+    ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+  };
+  // Primero, qué ioctl es la última TCSETS.
+  const std::string primero = directorio.Dentro("primero");
+  {
+    Terminal t = Terminal::Ejecutar(ConStrace(primero, {}));
+    ASSERT_NO_FATAL_FAILURE(pausa(t));
+    ASSERT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  }
+  std::ifstream registro(primero);
+  int llamadas = 0, ultima = 0;
+  for (std::string linea; std::getline(registro, linea);) {
+    if (linea.rfind("ioctl(", 0) != 0) continue;
+    ++llamadas;
+    if (linea.find("TCSETS") != std::string::npos) ultima = llamadas;
+  }
+  ASSERT_GT(ultima, 0) << Leer(primero);
+  // Después, con la interrupción en ella.
+  const std::string segundo = directorio.Dentro("segundo");
+  Terminal t = Terminal::Ejecutar(
+      ConStrace(segundo, {"-e", "inject=ioctl:error=EINTR:when=" + std::to_string(ultima)}));
+  ASSERT_NO_FATAL_FAILURE(pausa(t));
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  const std::string inyectada = Leer(segundo);
+  EXPECT_NE(inyectada.find("TCSETS"), std::string::npos);
+  EXPECT_NE(inyectada.find("EINTR (Interrupted system call) (INJECTED)"), std::string::npos)
+      << inyectada;
 }
 
 // Un número de cualquier longitud se lee en memoria que no crece con él y da

@@ -198,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTecla{"ContinuacionSola", "\x80", "abc"},
         CasoTecla{"ByteFF", "\xff", "abc"},
         CasoTecla{"InicioImposible", "\xc0", "abc"},
+        // Un byte que no continúa el carácter lo termina, y es de la tecla.
+        CasoTecla{"CaracterRoto", "\xe2" "a", "bc"},
         CasoTecla{"EnieEnLatin1", "\xf1", "abc", kUnByte},
         CasoTecla{"EAgudaEnLatin1", "\xe9", "r", kUnByte},
         CasoTecla{"AltEAgudaEnLatin1", "\x1b\xe9", "abc", kUnByte},
@@ -555,6 +557,50 @@ std::vector<CasoTrabajos> Sesiones() {
 
 INSTANTIATE_TEST_SUITE_P(Senales, ControlDeTrabajos, ::testing::ValuesIn(Sesiones()),
                          [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Si otro grupo toma el terminal mientras la pausa espera, la tecla no se lee
+// desde el segundo plano: SIGTTIN la detiene, como a cualquier programa que
+// lee su terminal, y con fg la lee.
+TEST(PausaEnSegundoPlano, NoLeeLaTeclaHastaVolverAlPrimero) {
+  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
+  const pid_t programa = t.Programa();
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado(programa));
+  t.QuitarleElTerminal();
+  ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; }));
+  t.Teclear("x");
+  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTTIN, "igual"))) << t.Visto();
+  t.SeguirEnPrimerPlano();
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAviso)),
+            kAviso + DetenidoPor(SIGTTIN, "igual") + "\r\n[sale con 0, igual, resto ]");
+}
+
+// Colgado el terminal (cerrada su ventana) con SIGHUP ignorada, como bajo
+// nohup, la pausa no espera una tecla que ya no puede llegar. La hace un
+// nieto: a quien abrió la sesión, que sigue vivo, el núcleo le envía además
+// SIGCONT.
+TEST(PausaColgada, BajoNohupTerminaSinEsperar) {
+  Terminal t = Terminal::Lanzar([] {
+    signal(SIGHUP, SIG_IGN);
+    const pid_t nieto = fork();
+    if (nieto == 0) {
+      PausaDelPrograma();
+      _exit(0);
+    }
+    int estado;
+    _exit(waitpid(nieto, &estado, 0) == nieto && WIFEXITED(estado) ? 0 : 1);
+  });
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  t.Colgar();
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado));
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+}
 
 // Detenida con una tecla y SIGTERM esperándola las dos, al seguir la señal
 // manda: la pausa termina por ella y la tecla queda para quien lea después.

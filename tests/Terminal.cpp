@@ -97,7 +97,18 @@ void Interpretar(const std::function<void()>& programa, int ordenes) {
   if (write(aviso[1], "y", 1) != 1) _exit(1);
   for (;;) {
     int estado;
-    if (waitpid(nieto, &estado, WUNTRACED) < 0) {
+    // Las órdenes que llegan mientras el trabajo corre: solo quitarle el
+    // terminal.
+    pollfd vigilado = {ordenes, POLLIN, 0};
+    pid_t visto;
+    while ((visto = waitpid(nieto, &estado, WUNTRACED | WNOHANG)) == 0) {
+      if (poll(&vigilado, 1, 5) == 1) {
+        char orden;
+        if (read(ordenes, &orden, 1) != 1) _exit(1);
+        if (orden == 't') tcsetpgrp(0, getpgrp());
+      }
+    }
+    if (visto < 0) {
       if (errno == EINTR) continue;
       _exit(1);
     }
@@ -161,6 +172,10 @@ void Terminal::Ordenar(char orden) {
 void Terminal::SeguirEnPrimerPlano() { Ordenar('f'); }
 
 void Terminal::SeguirEnSegundoPlano() { Ordenar('b'); }
+
+void Terminal::QuitarleElTerminal() { Ordenar('t'); }
+
+pid_t Terminal::PrimerPlano() const { return tcgetpgrp(maestro_); }
 
 pid_t Terminal::Programa() {
   const std::string marca = "[programa ";
@@ -228,7 +243,16 @@ Terminal::~Terminal() {
   if (maestro_ >= 0) close(maestro_);
 }
 
+void Terminal::Colgar() {
+  close(maestro_);
+  maestro_ = -1;
+}
+
 Terminal::Lectura Terminal::Leer(int milisegundos) {
+  if (maestro_ < 0) {
+    poll(nullptr, 0, milisegundos);
+    return Lectura::Cerrado;
+  }
   pollfd p{maestro_, POLLIN, 0};
   const int listos = poll(&p, 1, milisegundos);
   if (listos < 0) return errno == EINTR ? Lectura::Nada : Lectura::Cerrado;

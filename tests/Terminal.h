@@ -49,6 +49,11 @@ class Terminal {
   pid_t Programa();
   void SeguirEnPrimerPlano();
   void SeguirEnSegundoPlano();
+  // El intérprete toma el terminal sin detener el programa, que queda en
+  // segundo plano, como cuando otro grupo pasa al primer plano.
+  void QuitarleElTerminal();
+  // El grupo de procesos en primer plano del terminal.
+  pid_t PrimerPlano() const;
 
   Terminal(Terminal&& otro) noexcept;
   Terminal& operator=(Terminal&&) = delete;
@@ -76,6 +81,9 @@ class Terminal {
   // Espera a que el hijo termine, leyendo lo que aún escriba, y devuelve su
   // estado de waitpid.
   int Terminar();
+  // Cierra este lado del terminal, como quien cierra la ventana: el núcleo
+  // cuelga el terminal del hijo.
+  void Colgar();
   // Si el hijo sigue vivo, sin esperar.
   bool Vivo();
   // Detiene al hijo con SIGSTOP y espera a verlo detenido; false si muere.
