@@ -138,7 +138,7 @@ function(como_en_un_terminal texto salida)
 endfunction()
 
 if(GROFF)
-  execute_process(COMMAND "${GROFF}" -man -Tascii -P-cbou -rLL=100n "${PAGINA}"
+  execute_process(COMMAND "${GROFF}" -man -Tutf8 -P-cbou -rLL=100n "${PAGINA}"
     OUTPUT_VARIABLE compuesta COMMAND_ERROR_IS_FATAL ANY)
   como_en_un_terminal("$ ${orden}\n${esperada}" visto)
   string(FIND "${compuesta}" "\n${visto}" donde)
