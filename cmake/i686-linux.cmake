@@ -3,6 +3,7 @@
 # long double, y las bibliotecas de Debian, siguen en la x87.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
+set(CMATRIZ_ARQUITECTURA_DEBIAN i386)
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
 

@@ -2,7 +2,9 @@
 # Debian: la cadena de cada procesador pone antes CMAKE_SYSTEM_PROCESSOR (el
 # nombre que da `uname -m` allí) y, si no coinciden con él, el triplete de
 # GNU (CMATRIZ_TRIPLETE, por omisión PROCESADOR-linux-gnu) y el qemu-user que
-# lo ejecuta (CMATRIZ_QEMU, por omisión qemu-PROCESADOR).
+# lo ejecuta (CMATRIZ_QEMU, por omisión qemu-PROCESADOR). Cada una dice
+# también la arquitectura de Debian de su paquete
+# (CMATRIZ_ARQUITECTURA_DEBIAN).
 set(CMAKE_SYSTEM_NAME Linux)
 if(NOT DEFINED CMATRIZ_TRIPLETE)
   set(CMATRIZ_TRIPLETE "${CMAKE_SYSTEM_PROCESSOR}-linux-gnu")

@@ -1,8 +1,8 @@
 # Instala el programa en un prefijo nuevo y vacío bajo PREFIJO, y comprueba
-# que queda en bin/, que da la salida exacta del ejemplo y, si ESTATICO, que
-# no necesita cargador dinámico (ningún INTERP entre sus cabeceras de
-# programa). Un prefijo propio en cada ejecución: dos ejecuciones a la vez
-# no se pisan.
+# que queda en bin/ con su página de manual en share/man/man1/, que da la
+# salida exacta del ejemplo y, si ESTATICO, que no necesita cargador
+# dinámico (ningún INTERP entre sus cabeceras de programa). Un prefijo
+# propio en cada ejecución: dos ejecuciones a la vez no se pisan.
 file(MAKE_DIRECTORY "${PREFIJO}")
 execute_process(COMMAND mktemp -d "${PREFIJO}/XXXXXX"
   OUTPUT_VARIABLE PREFIJO OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -11,9 +11,11 @@ execute_process(
   COMMAND "${CMAKE_COMMAND}" --install "${BINARIO}" --prefix "${PREFIJO}" --config "${CONFIG}"
   COMMAND_ERROR_IS_FATAL ANY)
 set(programa "${PREFIJO}/bin/cmatriz")
-if(NOT EXISTS "${programa}")
-  message(FATAL_ERROR "no se instaló ${programa}")
-endif()
+foreach(instalado "${programa}" "${PREFIJO}/share/man/man1/cmatriz.1")
+  if(NOT EXISTS "${instalado}")
+    message(FATAL_ERROR "no se instaló ${instalado}")
+  endif()
+endforeach()
 execute_process(COMMAND "${programa}"
   INPUT_FILE "${TRANSCRIPCION}.entrada"
   OUTPUT_FILE "${PREFIJO}/salida" RESULT_VARIABLE estado)
