@@ -210,7 +210,7 @@ char* FormatoNumero(char* destino, float valor) {
   // exponente; el cero negativo, como -0. Es lo corriente en el diálogo, y
   // to_chars con precisión tarda unas doce veces más: sin este camino el
   // ejemplo ejecuta casi el doble de instrucciones en main.
-  if (valor > -1e6f && valor < 1e6f && valor == static_cast<int>(valor)) {
+  if (valor > -1e6f && valor < 1e6f && valor == static_cast<float>(static_cast<int>(valor))) {
     char* p = destino;
     if (std::signbit(valor)) *p++ = '-';
     const int entero = static_cast<int>(valor);

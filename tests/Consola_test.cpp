@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRespuestas{"SalidaInterrumpida", {}, {-EINTR, -EINTR, -EINTR}, 0, 0},
         CasoRespuestas{"SalidaLlenaSinEspera", {}, {-EAGAIN, 3, -EAGAIN, -EAGAIN}, 0, 3},
         CasoRespuestas{"EscriturasCortas", {}, {1, 1, 5, 2, 1}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Al azar, con cualquier semilla: los mismos bytes.
 TEST(RespuestasAlAzar, LaSalidaEsLaDeSiempre) {
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPerdida{"TrasUnaEscrituraCorta", {1000, 5, -EIO}, "\nIntro",
                     "cmatriz: no se pudo escribir la salida: error de entrada/salida (EIO)\n"},
         CasoPerdida{"TuboRoto", {-EPIPE}, "", ""}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Una salida sin espera (EAGAIN) que no se puede esperar se pierde.
 TEST(SalidaSinEspera, UnaEsperaQueFallaLaPierde) {
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPausa{"AnteUnTerminal", true, false,
                   {{Suceso::Salida, "0\t" + kAviso}, {Suceso::Tecla, ""}, {Suceso::Salida, "\n"}}},
         CasoPausa{"DelSistema", false, true, {{Suceso::Salida, "0\t"}, {Suceso::Tecla, ""}}}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // La pausa del sistema, con la salida perdida: nadie vería su aviso.
 TEST(PausaDelSistema, NoEsperaSinSalida) {

@@ -92,7 +92,7 @@ void ComprobarLectura(const CasoLectura& caso, ConsolaDePrueba& consola) {
 TEST_P(Lectura, GuardaElValorYDejaSinLeerLoQueNoEsDelNumero) {
   TresFlujos flujos(GetParam().entrada);
   const char* nombres[] = {"entero", "en bloques", "gota a gota"};
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(nombres[i]);
     ComprobarLectura(GetParam(), *flujos.Todos()[i]);
   }
@@ -392,7 +392,7 @@ TEST(ConfiguracionRegional, LaDeCNoCambiaLaLecturaNiLaEscritura) {
 TEST(LecturaDiferencial, CoincideConStrtod) {
   std::mt19937_64 azar(20261222);
   auto cifras = [&](int maximo) {
-    std::string s(std::uniform_int_distribution<int>(0, maximo)(azar), '0');
+    std::string s(static_cast<std::size_t>(std::uniform_int_distribution<int>(0, maximo)(azar)), '0');
     for (char& c : s) c = char('0' + azar() % 10);
     return s;
   };
@@ -467,7 +467,7 @@ struct TextoCorto {
 
 TextoCorto TextoCortoAlAzar(std::mt19937_64& azar) {
   TextoCorto t;
-  t.cifras.assign(1 + azar() % 19, '0');
+  t.cifras.assign(static_cast<std::size_t>(1 + azar() % 19), '0');
   for (char& c : t.cifras) c = static_cast<char>('0' + azar() % 10);
   if (t.cifras[0] == '0') t.cifras[0] = static_cast<char>('1' + azar() % 9);
   t.q = static_cast<int>(azar() % 45) - 22;
@@ -476,7 +476,7 @@ TextoCorto TextoCortoAlAzar(std::mt19937_64& azar) {
   t.texto = signo == 0 ? "" : signo == 1 ? "-" : "+";
   int escrito = t.q;
   if (azar() % 2) {
-    const std::size_t punto = azar() % (t.cifras.size() + 1);
+    const std::size_t punto = static_cast<std::size_t>(azar() % (t.cifras.size() + 1));
     t.texto += t.cifras.substr(0, punto) + "." + t.cifras.substr(punto);
     escrito += static_cast<int>(t.cifras.size() - punto);
   } else {
@@ -690,7 +690,7 @@ TEST(LecturaDiferencial, LaCifraQueDecideEstaLejos) {
         // quitadas de la parte entera dicen.
         const std::string exponente = "e-" + std::to_string(potencia);
         const std::string textos[] = {
-            signo + (azar() % 2 ? "0." + std::string(potencia - caso.cifras.size(), '0') +
+            signo + (azar() % 2 ? "0." + std::string(static_cast<std::size_t>(potencia) - caso.cifras.size(), '0') +
                                       caso.cifras
                                 : caso.cifras + exponente),
             signo + caso.cifras + "." + std::string(1 + azar() % 3, '0') + exponente};
@@ -752,7 +752,7 @@ TEST(EscrituraDeNan, TodosComoElDeX86) {
 TEST(EscrituraDiferencial, CoincideConSnprintf) {
   std::mt19937 azar(1222);
   for (int n = 0; n < 1000000; ++n) {
-    const std::uint32_t bits = azar();
+    const std::uint32_t bits = static_cast<std::uint32_t>(azar());
     float valor;
     std::memcpy(&valor, &bits, sizeof valor);
     if (std::isnan(valor)) continue;
