@@ -485,11 +485,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Una línea tecleada con las 16 respuestas y mucho más detrás es del
 // diálogo, entera: lo que sobra no queda en el terminal como tecla de la
-// pausa, que espera la suya.
+// pausa, que espera la suya. Casi tan larga como la mayor que guarda un
+// terminal de Linux (4095 bytes con su fin): una lectura más corta dejaría
+// el resto en el terminal.
 TEST_F(AnteUnTerminal, LoQueSobraDeUnaLineaNoEsLaTecla) {
   Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
   ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
-  t.Teclear(Numeros(1, 16) + std::string(300, 'z') + "\r");
+  const std::string respuestas = Numeros(1, 16);
+  t.Teclear(respuestas + std::string(4000 - respuestas.size(), 'z') + "\r");
   ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado()) << t.Visto();
