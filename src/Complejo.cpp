@@ -43,8 +43,8 @@ CComplejo CComplejo::operator*(CComplejo const& otro) {
 namespace {
 
 // Carácter a carácter: la escritura de un carácter en Flujos va en línea, y
-// una parte suele tener uno o dos; con la de un texto, que copia con
-// memcpy, el diálogo de ejemplo ejecuta un 4 % más de instrucciones.
+// una parte suele tener uno o dos; la de un texto copia con memcpy, y el
+// diálogo ejecuta más instrucciones (cuántas, en la guía).
 void EscribirParte(Consola::Flujos& salida, float valor) {
   char texto[kLargoNumero];
   const char* fin = FormatoNumero(texto, valor);
