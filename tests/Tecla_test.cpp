@@ -35,7 +35,7 @@ std::string LoQueQueda() {
   termios ajustes;
   tcgetattr(0, &ajustes);
   termios sinEspera = ajustes;
-  sinEspera.c_lflag &= ~ICANON;
+  sinEspera.c_lflag &= ~static_cast<tcflag_t>(ICANON);
   sinEspera.c_cc[VMIN] = 0;
   sinEspera.c_cc[VTIME] = 0;
   tcsetattr(0, TCSANOW, &sinEspera);
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPausa{"AlarmaVirtual", "", SIGVTALRM, SIGVTALRM},
                       CasoPausa{"Perfil", "", SIGPROF, SIGPROF},
                       CasoPausa{"TiempoReal", "", SIGRTMIN + 1, SIGRTMIN + 1}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Una tecla es una tecla, sea de uno o de varios bytes: la pausa la toma
 // entera y deja lo que venga detrás, byte a byte, para quien lea después.
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoTecla{"Euro", "\xe2\x82\xac", "abc"},
                       CasoTecla{"Emoji", "\xf0\x9f\x98\x80", "abc"},
                       CasoTecla{"FlechaYFlecha", "\x1b[B", "\x1b[A"}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Con la salida en un fichero, la entrada sigue siendo el terminal de quien
 // mira: la pausa espera igual su tecla.
@@ -242,9 +242,9 @@ TEST_P(ControlDeTrabajos, DetenidoDevuelveElTerminalYAlSeguirEsperaOtraVez) {
 
 INSTANTIATE_TEST_SUITE_P(Senales, ControlDeTrabajos,
                          ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
-                         [](const auto& info) {
-                           return std::string(info.param == SIGTSTP   ? "SIGTSTP"
-                                              : info.param == SIGTTIN ? "SIGTTIN"
+                         [](const auto& caso) {
+                           return std::string(caso.param == SIGTSTP   ? "SIGTSTP"
+                                              : caso.param == SIGTTIN ? "SIGTTIN"
                                                                       : "SIGTTOU");
                          });
 

@@ -177,10 +177,10 @@ void EsperarTecla(int terminal) {
   termios original;
   if (tcgetattr(terminal, &original) != 0) return;
   termios cruda = original;
-  cruda.c_lflag &= ~(ICANON | ECHO);
+  cruda.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   // Sin el control de flujo, Ctrl-S y Ctrl-Q llegan como teclas: el
   // terminal no se las traga ni para la salida con Ctrl-S.
-  cruda.c_iflag &= ~IXON;
+  cruda.c_iflag &= ~static_cast<tcflag_t>(IXON);
   cruda.c_cc[VMIN] = 1;
   cruda.c_cc[VTIME] = 0;
   // Ctrl-Z es una tecla más, como para el "pause" de Windows.
