@@ -22,12 +22,12 @@ std::vector<float> Azar(int n) {
 void ProductoComplejo(benchmark::State& estado) {
   const std::vector<float> v = Azar(4 * kParejas);
   std::vector<CComplejo> a, b;
-  for (int i = 0; i < kParejas; ++i) {
+  for (std::size_t i = 0; i < kParejas; ++i) {
     a.emplace_back(v[4 * i], v[4 * i + 1]);
     b.emplace_back(v[4 * i + 2], v[4 * i + 3]);
   }
   for (auto _ : estado) {
-    for (int i = 0; i < kParejas; ++i) {
+    for (std::size_t i = 0; i < kParejas; ++i) {
       CComplejo p = a[i] * b[i];
       benchmark::DoNotOptimize(p);
     }
@@ -40,7 +40,7 @@ BENCHMARK(ProductoComplejo);
 void ProductoEnFloat(benchmark::State& estado) {
   const std::vector<float> v = Azar(4 * kParejas);
   for (auto _ : estado) {
-    for (int i = 0; i < kParejas; ++i) {
+    for (std::size_t i = 0; i < kParejas; ++i) {
       const float a = v[4 * i], b = v[4 * i + 1], c = v[4 * i + 2],
                   d = v[4 * i + 3];
       float re = a * c - b * d, im = a * d + b * c;
@@ -68,10 +68,10 @@ void ProductoEnArreglo(benchmark::State& estado) {
   const std::vector<float> v = Azar(16);
   float c[8];
   for (auto _ : estado) {
-    for (int i = 0; i < 2; ++i)
-      for (int j = 0; j < 2; ++j) {
+    for (std::size_t i = 0; i < 2; ++i)
+      for (std::size_t j = 0; j < 2; ++j) {
         long double re = 0, im = 0;
-        for (int k = 0; k < 2; ++k) {
+        for (std::size_t k = 0; k < 2; ++k) {
           const long double a = v[4 * i + 2 * k], b = v[4 * i + 2 * k + 1];
           const long double x = v[8 + 4 * k + 2 * j], y = v[8 + 4 * k + 2 * j + 1];
           re = static_cast<float>(re + static_cast<float>(a * x - b * y));

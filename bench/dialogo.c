@@ -39,13 +39,13 @@ static void Escribir(Matriz m) {
     for (int j = 0; j < 2; ++j) {
       const float re = crealf(m[i][j]), im = cimagf(m[i][j]);
       if (im < 0)
-        printf("%g%gi\t", re, im);
+        printf("%g%gi\t", (double)re, (double)im);
       else if (im == 0)
-        printf("%g\t", re);
+        printf("%g\t", (double)re);
       else if (re != 0)
-        printf("%g+%gi\t", re, im);
+        printf("%g+%gi\t", (double)re, (double)im);
       else
-        printf("%gi\t", im);
+        printf("%gi\t", (double)im);
     }
   }
 }

@@ -35,7 +35,8 @@ void ComprobarCuaterna(const float f[4]) {
   const float imag = SumaDeProductos(f[0], f[3], f[1], f[2]);
 #if LDBL_MANT_DIG == 64
   // La x87, con su precisión por omisión en Linux: 64 bits.
-  const long double a = f[0], b = f[1], c = f[2], d = f[3];
+  const long double a = static_cast<long double>(f[0]), b = static_cast<long double>(f[1]),
+                    c = static_cast<long double>(f[2]), d = static_cast<long double>(f[3]);
   Comprobar(real, static_cast<float>(a * c - b * d));
   Comprobar(imag, static_cast<float>(a * d + b * c));
 #endif

@@ -54,8 +54,8 @@ T* Reserva(int n) {
 
 }  // namespace
 
-CMatriz::CMatriz(int filas, int columnas)
-    : filas(filas), columnas(columnas), elementos(nullptr) {
+CMatriz::CMatriz(int numFilas, int numColumnas)
+    : filas(numFilas), columnas(numColumnas), elementos(nullptr) {
   Reservar();
 }
 

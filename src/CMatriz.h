@@ -9,7 +9,7 @@ class CMatriz {
  public:
   // Todos los elementos empiezan en 0. Unas dimensiones negativas o que
   // ninguna memoria puede servir terminan el proceso con abort.
-  CMatriz(int filas, int columnas);
+  CMatriz(int numFilas, int numColumnas);
   CMatriz(CMatriz& otra);
   ~CMatriz();
 

@@ -6,7 +6,7 @@
 
 CComplejo::CComplejo() : real(0), imag(0) {}
 
-CComplejo::CComplejo(float real, float imag) : real(real), imag(imag) {}
+CComplejo::CComplejo(float parteReal, float parteImag) : real(parteReal), imag(parteImag) {}
 
 CComplejo::CComplejo(CComplejo const& otro)
     : real(otro.real), imag(otro.imag) {}
@@ -19,9 +19,9 @@ CComplejo& CComplejo::operator=(CComplejo const& otro) {
   return *this;
 }
 
-void CComplejo::AsignarReal(float real) { this->real = real; }
+void CComplejo::AsignarReal(float parteReal) { real = parteReal; }
 
-void CComplejo::AsignarImag(float imag) { this->imag = imag; }
+void CComplejo::AsignarImag(float parteImag) { imag = parteImag; }
 
 // Un NaN sale con el signo que le dé la máquina: FormatoNumero los escribe
 // todos igual.
@@ -43,8 +43,8 @@ CComplejo CComplejo::operator*(CComplejo const& otro) {
 namespace {
 
 // Carácter a carácter: la escritura de un carácter en Flujos va en línea, y
-// una parte suele tener uno o dos; con la de un texto, que copia con
-// memcpy, el diálogo de ejemplo ejecuta un 4 % más de instrucciones.
+// una parte suele tener uno o dos; la de un texto copia con memcpy, y el
+// diálogo ejecuta más instrucciones (cuántas, en la guía).
 void EscribirParte(Consola::Flujos& salida, float valor) {
   char texto[kLargoNumero];
   const char* fin = FormatoNumero(texto, valor);

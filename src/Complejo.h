@@ -6,14 +6,14 @@
 class CComplejo {
  public:
   CComplejo();
-  CComplejo(float real, float imag);
+  CComplejo(float parteReal, float parteImag);
   CComplejo(CComplejo const& otro);
   ~CComplejo();
 
   CComplejo& operator=(CComplejo const& otro);
 
-  void AsignarReal(float real);
-  void AsignarImag(float imag);
+  void AsignarReal(float parteReal);
+  void AsignarImag(float parteImag);
 
   CComplejo operator+(CComplejo const& otro);
   CComplejo operator-(CComplejo const& otro);

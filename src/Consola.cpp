@@ -15,8 +15,8 @@ Flujos* estandar = nullptr;
 // El búfer de unos Flujos, en memoria estática: el del programa, que solo
 // tiene unos. Los de las pruebas que anidan otros toman el suyo del montón.
 // Así el programa no lo pone en la pila (que puede ser de 32 KiB) ni pasa
-// por malloc: liberar un bloque de 64 KiB consolida el montón entero, y
-// costaba más de 500 instrucciones de las 22.000 del diálogo.
+// por malloc: liberar un bloque de 64 KiB consolida el montón entero (lo
+// que cuesta, en la guía).
 constexpr std::size_t kBufer = (std::size_t{1} << 16) + (std::size_t{1} << 12);
 char buferDelPrograma[kBufer];
 bool buferOcupado = false;

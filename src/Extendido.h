@@ -61,13 +61,13 @@ inline float SumaDeDosProductos(double p, double q) {
 // exacto en double: 24 × 24 bits caben en 53, y su exponente (de 2^-298 a
 // 2^256) en el de double.
 inline float DiferenciaDeProductos(float a, float b, float c, float d) {
-  return SumaDeDosProductos(static_cast<double>(a) * b,
-                            -(static_cast<double>(c) * d));
+  return SumaDeDosProductos(static_cast<double>(a) * static_cast<double>(b),
+                            -(static_cast<double>(c) * static_cast<double>(d)));
 }
 
 inline float SumaDeProductos(float a, float b, float c, float d) {
-  return SumaDeDosProductos(static_cast<double>(a) * b,
-                            static_cast<double>(c) * d);
+  return SumaDeDosProductos(static_cast<double>(a) * static_cast<double>(b),
+                            static_cast<double>(c) * static_cast<double>(d));
 }
 
 #endif

@@ -64,8 +64,8 @@ struct Mantisa {
   // que se guardan; las que ya no, que solo cuentan si no son cero. Las
   // cuentas van en variables locales: cada cifra guardada es un char, que
   // para el compilador puede ser cualquier otro dato, y con las cuentas en
-  // la estructura las volvería a leer de memoria tras cada una (un 7 % más
-  // de instrucciones y un 20 % más de tiempo en un número de 100 MB).
+  // la estructura las volvería a leer de memoria tras cada una (lo que
+  // cuesta, en la guía).
   int Cifras(Consola::Flujos& entrada, bool fraccion, bool& hayCifras) {
     int c = entrada.Actual();
     if (!EsCifra(c)) return c;
@@ -208,9 +208,9 @@ char* FormatoNumero(char* destino, float valor) {
   }
   // Un entero de seis cifras o menos se escribe tal cual, sin punto ni
   // exponente; el cero negativo, como -0. Es lo corriente en el diálogo, y
-  // to_chars con precisión tarda unas doce veces más: sin este camino el
-  // ejemplo ejecuta casi el doble de instrucciones en main.
-  if (valor > -1e6f && valor < 1e6f && valor == static_cast<int>(valor)) {
+  // to_chars con precisión tarda mucho más que con un entero (cuánto, en la
+  // guía).
+  if (valor > -1e6f && valor < 1e6f && valor == static_cast<float>(static_cast<int>(valor))) {
     char* p = destino;
     if (std::signbit(valor)) *p++ = '-';
     const int entero = static_cast<int>(valor);

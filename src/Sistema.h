@@ -1,9 +1,16 @@
-// La costura entre la consola y el sistema: todo lo que el diálogo pide al
-// sistema operativo pasa por aquí, y por nada más. Cada sistema la da en su
-// carpeta (src/unix/SistemaPosix, src/win/SistemaWindows); las pruebas y los
-// fuzzers ponen la suya (tests/SistemaDePrueba). Son llamadas sencillas, sin
-// reintentos: los reintentos, las esperas y qué hacer con cada error están
-// en src/Consola.cpp, iguales en todos los sistemas.
+// La costura entre la consola y el sistema: lo que la consola pide al
+// sistema operativo (leer la entrada, escribir la salida, esperar a una y a
+// otra, saber si hay un terminal, esperar la tecla). Cada sistema la da en
+// su carpeta (src/unix/SistemaPosix, src/win/SistemaWindows); las pruebas y
+// los fuzzers ponen la suya (tests/SistemaDePrueba). Son llamadas sencillas,
+// sin reintentos: los reintentos, las esperas y qué hacer con cada error
+// están en src/Consola.cpp, iguales en todos los sistemas.
+//
+// No pasa por aquí lo demás que el programa hace con el sistema, que se
+// prueba con el de verdad: la palabra de control de la x87 mientras se
+// convierte un número (Precision.h, con una fuente por sistema) y, en POSIX,
+// el modo del terminal y las señales de la pausa (src/unix/Tecla, detrás de
+// EsperarTecla).
 #ifndef CMATRIZ_SISTEMA_H
 #define CMATRIZ_SISTEMA_H
 

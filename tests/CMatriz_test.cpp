@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "1e-30 0 1e-30 0 1e-30 0 1e-30 0",
                  "-1e-30 -1e-30 -1e-30 -1e-30 -1e-30 -1e-30 -1e-30 -1e-30",
                  "\n\n0\t0\t\n0\t0\t"}),
-    [](const ::testing::TestParamInfo<CasoSuma>& info) {
-      return std::string(info.param.nombre);
+    [](const ::testing::TestParamInfo<CasoSuma>& caso) {
+      return std::string(caso.param.nombre);
     });
 
 TEST(Aritmetica, DimensionesQueNoCasan) {

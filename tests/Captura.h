@@ -31,7 +31,7 @@ inline std::locale ConComaDecimal() {
 class ConsolaDePrueba {
  public:
   explicit ConsolaDePrueba(std::string entrada = "",
-                           std::size_t trozo = std::numeric_limits<int>::max())
+                           std::size_t trozo = static_cast<std::size_t>(std::numeric_limits<int>::max()))
       : sistema_(std::move(entrada), trozo) {}
   ConsolaDePrueba(const ConsolaDePrueba&) = delete;
   ConsolaDePrueba& operator=(const ConsolaDePrueba&) = delete;

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRespuestas{"SalidaInterrumpida", {}, {-EINTR, -EINTR, -EINTR}, 0, 0},
         CasoRespuestas{"SalidaLlenaSinEspera", {}, {-EAGAIN, 3, -EAGAIN, -EAGAIN}, 0, 3},
         CasoRespuestas{"EscriturasCortas", {}, {1, 1, 5, 2, 1}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Al azar, con cualquier semilla: los mismos bytes.
 TEST(RespuestasAlAzar, LaSalidaEsLaDeSiempre) {
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPerdida{"TrasUnaEscrituraCorta", {1000, 5, -EIO}, "\nIntro",
                     "cmatriz: no se pudo escribir la salida: error de entrada/salida (EIO)\n"},
         CasoPerdida{"TuboRoto", {-EPIPE}, "", ""}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Una salida sin espera (EAGAIN) que no se puede esperar se pierde.
 TEST(SalidaSinEspera, UnaEsperaQueFallaLaPierde) {
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPausa{"AnteUnTerminal", true, false,
                   {{Suceso::Salida, "0\t" + kAviso}, {Suceso::Tecla, ""}, {Suceso::Salida, "\n"}}},
         CasoPausa{"DelSistema", false, true, {{Suceso::Salida, "0\t"}, {Suceso::Tecla, ""}}}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // La pausa del sistema, con la salida perdida: nadie vería su aviso.
 TEST(PausaDelSistema, NoEsperaSinSalida) {
@@ -289,28 +289,44 @@ TEST(EstandarDeathTest, FlujosDestruidosFueraDeOrdenTerminanElPrograma) {
 }
 
 // Los avisos: una línea, con un nombre propio en castellano y sin tildes
-// para los errores corrientes, y el número para los demás.
-TEST(Avisos, UnaLineaConElMotivo) {
-  struct Caso {
-    int error;
-    const char* nombre;
-  };
-  for (const Caso& caso : {Caso{EISDIR, "es un directorio (EISDIR)"},
-                           Caso{EIO, "error de entrada/salida (EIO)"},
-                           Caso{EINVAL, "argumento incorrecto (EINVAL)"},
-                           Caso{ENXIO, "dispositivo inexistente (ENXIO)"},
-                           Caso{EACCES, "permiso denegado (EACCES)"},
-                           Caso{ENOMEM, "memoria insuficiente (ENOMEM)"},
-                           Caso{EAGAIN, "recurso no disponible por ahora (EAGAIN)"},
-                           Caso{EBADF, "descriptor incorrecto (EBADF)"},
-                           Caso{ENOSPC, "disco lleno (ENOSPC)"},
-                           Caso{EFBIG, "fichero demasiado grande (EFBIG)"},
-                           Caso{EPIPE, "tubo roto (EPIPE)"},
-                           Caso{4321, "error 4321"}}) {
-    EXPECT_EQ(Consola::AvisoDeLectura(caso.error),
-              std::string("cmatriz: no se pudo leer la entrada: ") + caso.nombre + "\n");
-    EXPECT_EQ(Consola::AvisoDeEscritura(caso.error),
-              std::string("cmatriz: no se pudo escribir la salida: ") + caso.nombre + "\n");
+// para los errores que lo tienen, todos en esta tabla, y el número para los
+// demás.
+struct ErrorConNombre {
+  int error;
+  const char* nombre;
+};
+
+const ErrorConNombre kConNombre[] = {
+    {EISDIR, "es un directorio (EISDIR)"},
+    {EIO, "error de entrada/salida (EIO)"},
+    {EINVAL, "argumento incorrecto (EINVAL)"},
+    {ENXIO, "dispositivo inexistente (ENXIO)"},
+    {EACCES, "permiso denegado (EACCES)"},
+    {ENOMEM, "memoria insuficiente (ENOMEM)"},
+    {EAGAIN, "recurso no disponible por ahora (EAGAIN)"},
+    {EBADF, "descriptor incorrecto (EBADF)"},
+    {ENOSPC, "disco lleno (ENOSPC)"},
+    {EFBIG, "fichero demasiado grande (EFBIG)"},
+    {EPIPE, "tubo roto (EPIPE)"},
+#ifdef EDQUOT
+    {EDQUOT, "cuota de disco agotada (EDQUOT)"},
+#endif
+#ifdef ETIMEDOUT
+    {ETIMEDOUT, "tiempo agotado (ETIMEDOUT)"},
+#endif
+};
+
+// Todos los números de error, hasta más allá del mayor de cualquier sistema
+// (EDQUOT es 1133 en MIPS).
+TEST(Avisos, UnaLineaConElNombreOElNumero) {
+  for (int error = 0; error < 5000; ++error) {
+    std::string motivo = "error " + std::to_string(error);
+    for (const ErrorConNombre& conNombre : kConNombre)
+      if (conNombre.error == error) motivo = conNombre.nombre;
+    EXPECT_EQ(Consola::AvisoDeLectura(error),
+              "cmatriz: no se pudo leer la entrada: " + motivo + "\n");
+    EXPECT_EQ(Consola::AvisoDeEscritura(error),
+              "cmatriz: no se pudo escribir la salida: " + motivo + "\n");
   }
 }
 

@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         DifNan("NanDelSegundoProducto", 1, 1, 1, FloatDeBits(0x7fc01234u),
                kNan),
         DifNan("NoValidoConNan", kInf, 0, FloatDeBits(0x7fc00042u), 1, kNan)),
-    [](const ::testing::TestParamInfo<Caso>& info) {
-      return std::string(info.param.nombre);
+    [](const ::testing::TestParamInfo<Caso>& caso) {
+      return std::string(caso.param.nombre);
     });
 
 // Cada punto medio entre dos subnormales M = (2m + 1)·2^-150, en cada binada

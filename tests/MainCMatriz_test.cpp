@@ -85,7 +85,7 @@ TEST_P(Transcripcion, SalidaExactaSinErroresYEstadoCero) {
 
 INSTANTIATE_TEST_SUITE_P(Fijas, Transcripcion,
                          ::testing::ValuesIn(Transcripciones()),
-                         [](const auto& info) { return info.param; });
+                         [](const auto& caso) { return caso.param; });
 
 // Una lectura que falla no es el fin de la entrada: el diálogo llega a su
 // fin como si lo fuera (la salida de la entrada vacía), pero sin pausa, con
@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPerdida{"LlenaYEntradaMuda", Destino::Llena, true, kLlena},
                       CasoPerdida{"CerradaYEntradaMuda", Destino::Cerrada, true, kCerrada},
                       CasoPerdida{"TuboRotoYEntradaMuda", Destino::TuboRoto, true, ""}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Ante un terminal de verdad, como lo usa una persona. El .exe de Windows
 // bajo Wine no tiene aquí una consola de Windows que probar.
@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "\r\n\r\n1+2i\t3\t\r\n0\t0\t"},
         CasoFin{"FinEnLaPrimeraPregunta", "\x04",
                 "\r\n\r\n0\t0\t\r\n0\t0\t"}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Con la salida en un fichero y el teclado en la entrada, el diálogo es el
 // mismo y la pausa espera igual su tecla.
@@ -412,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
     Teclas, FlujoAnteUnTerminal,
     ::testing::Values(CasoTeclaDeFlujo{"CtrlS", "\x13"},
                       CasoTeclaDeFlujo{"CtrlQ", "\x11"}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Lo que se pegó de más tras las respuestas no es del programa: la pausa
 // toma una sola tecla (de uno o de varios bytes) y el resto, entero, lo lee
@@ -481,15 +481,18 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPegado{"Flecha", "\x1b[A", "abc"},
                       CasoPegado{"F5", "\x1b[15~", "abc"},
                       CasoPegado{"Enie", "\xc3\xb1", "abc"}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Una línea tecleada con las 16 respuestas y mucho más detrás es del
 // diálogo, entera: lo que sobra no queda en el terminal como tecla de la
-// pausa, que espera la suya.
+// pausa, que espera la suya. Casi tan larga como la mayor que guarda un
+// terminal de Linux (4095 bytes con su fin): una lectura más corta dejaría
+// el resto en el terminal.
 TEST_F(AnteUnTerminal, LoQueSobraDeUnaLineaNoEsLaTecla) {
   Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
   ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
-  t.Teclear(Numeros(1, 16) + std::string(300, 'z') + "\r");
+  const std::string respuestas = Numeros(1, 16);
+  t.Teclear(respuestas + std::string(4000 - respuestas.size(), 'z') + "\r");
   ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado()) << t.Visto();
@@ -526,7 +529,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoSenal{"SIGUSR1", SIGUSR1}, CasoSenal{"SIGUSR2", SIGUSR2},
                       CasoSenal{"SIGALRM", SIGALRM}, CasoSenal{"SIGVTALRM", SIGVTALRM},
                       CasoSenal{"SIGPROF", SIGPROF}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // ---- Con un bash de verdad ----
 
@@ -800,7 +803,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoEnorme{"ExponenteNegativoLargo", "1e-", '9', "", "1e-400"},
         CasoEnorme{"BlancosDelante", "", ' ', "2.5", "2.5"},
         CasoEnorme{"LineasVaciasDelante", "", '\n', "-3", "-3"}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // 2^-1075 = 5^1075 × 10^-1075, la mitad del menor subnormal, con sus 752
 // cifras: 2.4703282292062327208828…e-324. Exacta, va al par, cero, y la
@@ -816,6 +819,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "1e-400"},
         CasoEnorme{"MitadDelMenorSubnormalYCifraFinal", kMitadDelMenorSubnormal,
                    '0', "1e-324", "4.9e-324"}),
-    [](const auto& info) { return std::string(info.param.nombre); });
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 }  // namespace

@@ -92,7 +92,7 @@ void ComprobarLectura(const CasoLectura& caso, ConsolaDePrueba& consola) {
 TEST_P(Lectura, GuardaElValorYDejaSinLeerLoQueNoEsDelNumero) {
   TresFlujos flujos(GetParam().entrada);
   const char* nombres[] = {"entero", "en bloques", "gota a gota"};
-  for (int i = 0; i < 3; ++i) {
+  for (std::size_t i = 0; i < 3; ++i) {
     SCOPED_TRACE(nombres[i]);
     ComprobarLectura(GetParam(), *flujos.Todos()[i]);
   }
@@ -392,7 +392,7 @@ TEST(ConfiguracionRegional, LaDeCNoCambiaLaLecturaNiLaEscritura) {
 TEST(LecturaDiferencial, CoincideConStrtod) {
   std::mt19937_64 azar(20261222);
   auto cifras = [&](int maximo) {
-    std::string s(std::uniform_int_distribution<int>(0, maximo)(azar), '0');
+    std::string s(static_cast<std::size_t>(std::uniform_int_distribution<int>(0, maximo)(azar)), '0');
     for (char& c : s) c = char('0' + azar() % 10);
     return s;
   };
@@ -467,7 +467,7 @@ struct TextoCorto {
 
 TextoCorto TextoCortoAlAzar(std::mt19937_64& azar) {
   TextoCorto t;
-  t.cifras.assign(1 + azar() % 19, '0');
+  t.cifras.assign(static_cast<std::size_t>(1 + azar() % 19), '0');
   for (char& c : t.cifras) c = static_cast<char>('0' + azar() % 10);
   if (t.cifras[0] == '0') t.cifras[0] = static_cast<char>('1' + azar() % 9);
   t.q = static_cast<int>(azar() % 45) - 22;
@@ -476,7 +476,7 @@ TextoCorto TextoCortoAlAzar(std::mt19937_64& azar) {
   t.texto = signo == 0 ? "" : signo == 1 ? "-" : "+";
   int escrito = t.q;
   if (azar() % 2) {
-    const std::size_t punto = azar() % (t.cifras.size() + 1);
+    const std::size_t punto = static_cast<std::size_t>(azar() % (t.cifras.size() + 1));
     t.texto += t.cifras.substr(0, punto) + "." + t.cifras.substr(punto);
     escrito += static_cast<int>(t.cifras.size() - punto);
   } else {
@@ -690,7 +690,7 @@ TEST(LecturaDiferencial, LaCifraQueDecideEstaLejos) {
         // quitadas de la parte entera dicen.
         const std::string exponente = "e-" + std::to_string(potencia);
         const std::string textos[] = {
-            signo + (azar() % 2 ? "0." + std::string(potencia - caso.cifras.size(), '0') +
+            signo + (azar() % 2 ? "0." + std::string(static_cast<std::size_t>(potencia) - caso.cifras.size(), '0') +
                                       caso.cifras
                                 : caso.cifras + exponente),
             signo + caso.cifras + "." + std::string(1 + azar() % 3, '0') + exponente};
@@ -752,7 +752,7 @@ TEST(EscrituraDeNan, TodosComoElDeX86) {
 TEST(EscrituraDiferencial, CoincideConSnprintf) {
   std::mt19937 azar(1222);
   for (int n = 0; n < 1000000; ++n) {
-    const std::uint32_t bits = azar();
+    const std::uint32_t bits = static_cast<std::uint32_t>(azar());
     float valor;
     std::memcpy(&valor, &bits, sizeof valor);
     if (std::isnan(valor)) continue;
@@ -779,31 +779,22 @@ TEST(EscrituraDiferencial, CoincideConSnprintfEnNumerosCortos) {
   }
 }
 
-// Los 2^32 patrones de bits frente al %.6g de la biblioteca de C, repartidos
-// entre los núcleos, cada hilo con su tramo. Tarda minutos: solo se ejecuta
-// con CMATRIZ_TODOS_LOS_FLOAT=1, o con CMATRIZ_TODOS_LOS_FLOAT=K/N para el
-// tramo K (desde 0) de N, y así repartirlo entre procesos. Un NaN no se
-// compara con la biblioteca: el programa los escribe todos como x86, -nan.
-// Las comprobaciones de GoogleTest quedan en el hilo principal: en Windows
-// GoogleTest se compila sin hilos. Allí, además, un solo hilo: el snprintf
-// de MinGW-w64 se serializa, y bajo Wine con 8 hilos cada llamada costaba
-// 74 veces más que con uno; el reparto es entre procesos.
-struct TramoDeFloats {
-  std::uint64_t desde = 0, hasta = 0;  // [desde, hasta)
+// Floats frente al %.6g de la biblioteca de C, contando los distintos y
+// guardando los primeros. Un NaN no se compara con la biblioteca: el
+// programa los escribe todos como x86, -nan.
+struct ComparacionConSnprintf {
+  std::uint64_t comparados = 0;
   std::uint64_t distintos = 0;
   std::vector<std::string> primeros;  // los primeros distintos, en orden
   std::ptrdiff_t largoMaximo = 0;
-};
 
-void CompararTramo(TramoDeFloats& tramo) {
-  for (std::uint64_t b = tramo.desde; b < tramo.hasta; ++b) {
+  void Comparar(std::uint32_t bits) {
     float valor;
-    const auto bits = static_cast<std::uint32_t>(b);
     std::memcpy(&valor, &bits, sizeof valor);
     char texto[kLargoNumero];
     char* fin = FormatoNumero(texto, valor);
     const std::ptrdiff_t largo = fin - texto;
-    if (largo > tramo.largoMaximo) tramo.largoMaximo = largo;
+    if (largo > largoMaximo) largoMaximo = largo;
     const std::string obtenido(texto, fin);
     char esperado[32];
     if (std::isnan(valor)) {
@@ -811,15 +802,84 @@ void CompararTramo(TramoDeFloats& tramo) {
     } else {
       std::snprintf(esperado, sizeof esperado, "%.6g", static_cast<double>(valor));
     }
-    if (obtenido != esperado && ++tramo.distintos <= 10) {
+    ++comparados;
+    if (obtenido != esperado && ++distintos <= 10) {
       char linea[96];
       std::snprintf(linea, sizeof linea, "0x%08lx: \"%s\" en vez de \"%s\"",
                     static_cast<unsigned long>(bits), obtenido.c_str(), esperado);
-      tramo.primeros.push_back(linea);
+      primeros.push_back(linea);
     }
+  }
+
+  // Las comprobaciones, en el hilo principal: en Windows GoogleTest se
+  // compila sin hilos.
+  void Comprobar() const {
+    for (const std::string& linea : primeros) ADD_FAILURE() << linea;
+    EXPECT_EQ(distintos, 0u) << "de " << comparados;
+  }
+};
+
+// El float de bits `bits` y los `cuantos` que le siguen y le preceden, en
+// valor absoluto, con los dos signos.
+void AlrededorDe(std::uint32_t bits, std::uint32_t cuantos, std::vector<std::uint32_t>& muestra) {
+  bits &= 0x7fffffffu;
+  const std::uint32_t desde = bits > cuantos ? bits - cuantos : 0;
+  const std::uint32_t hasta = std::min<std::uint32_t>(bits + cuantos, 0x7f800000u);
+  for (std::uint32_t b = desde; b <= hasta; ++b) {
+    muestra.push_back(b);
+    muestra.push_back(b | 0x80000000u);
   }
 }
 
+std::uint32_t BitsDe(const char* texto) {
+  return Bits(std::strtof(texto, nullptr));
+}
+
+// Una muestra de los 2^32 que cubre cada camino del formato: cada exponente
+// binario, con los dos signos, los extremos de la mantisa y mantisas al azar
+// (así también los enteros del camino corto y todo NaN); y a cada lado de
+// cada cambio de %g, los float que rodean 10^k y 9.999995·10^k, donde el
+// redondeo a seis cifras sube de decena: ahí se pasa de la forma fija a la de
+// exponente (1e-04 y 1e+06) y cambia el número de cifras tras el punto. 10^6
+// es también el borde del camino de los enteros.
+std::vector<std::uint32_t> MuestraDeFloats() {
+  std::vector<std::uint32_t> muestra;
+  std::mt19937 azar(2323);
+  for (std::uint32_t signo : {0u, 0x80000000u}) {
+    for (std::uint32_t exponente = 0; exponente < 256; ++exponente) {
+      const std::uint32_t base = signo | exponente << 23;
+      for (std::uint32_t mantisa : {0u, 1u, 0x400000u, 0x7ffffeu, 0x7fffffu})
+        muestra.push_back(base | mantisa);
+      for (int k = 0; k < 1000; ++k)
+        muestra.push_back(base | (static_cast<std::uint32_t>(azar()) & 0x7fffffu));
+    }
+  }
+  for (int k = -46; k <= 38; ++k) {
+    const std::string exponente = "e" + std::to_string(k);
+    AlrededorDe(BitsDe(("1" + exponente).c_str()), 200, muestra);
+    AlrededorDe(BitsDe(("9.999995" + exponente).c_str()), 200, muestra);
+  }
+  return muestra;
+}
+
+// La muestra, en cada compilación de las pruebas; los 2^32, en la prueba
+// siguiente.
+TEST(EscrituraDiferencial, CoincideConSnprintfEnUnaMuestraDeCadaCamino) {
+  ComparacionConSnprintf comparacion;
+  for (std::uint32_t bits : MuestraDeFloats()) comparacion.Comparar(bits);
+  comparacion.Comprobar();
+  // El texto de CComplejo::Visualizar cuenta con partes de 12 caracteres a
+  // lo sumo, como "-1.17549e-38".
+  EXPECT_EQ(comparacion.largoMaximo, 12);
+}
+
+// Los 2^32 patrones de bits, repartidos entre los núcleos, cada hilo con su
+// tramo. Tarda muchos minutos de un núcleo: solo se ejecuta con
+// CMATRIZ_TODOS_LOS_FLOAT=1 (cmake --workflow --preset todos-los-float), o
+// con CMATRIZ_TODOS_LOS_FLOAT=K/N para el tramo K (desde 0) de N, y así
+// repartirlo entre procesos. En Windows un solo hilo: el snprintf de
+// MinGW-w64 se serializa, y bajo Wine varios hilos tardan mucho más que uno;
+// allí el reparto es entre procesos.
 TEST(EscrituraDiferencial, CoincideConSnprintfEnTodosLosFloat) {
   const char* pedido = std::getenv("CMATRIZ_TODOS_LOS_FLOAT");
   unsigned parte = 0, partes = 1;
@@ -827,7 +887,8 @@ TEST(EscrituraDiferencial, CoincideConSnprintfEnTodosLosFloat) {
       (std::string(pedido) != "1" &&
        (std::sscanf(pedido, "%u/%u", &parte, &partes) != 2 || partes == 0 ||
         parte >= partes)))
-    GTEST_SKIP() << "los 2^32 float solo con CMATRIZ_TODOS_LOS_FLOAT=1 (o K/N)";
+    GTEST_SKIP() << "los 2^32 float solo con CMATRIZ_TODOS_LOS_FLOAT=1 (o K/N): "
+                    "cmake --workflow --preset todos-los-float";
 #if defined(_WIN32)
   const unsigned hilos = 1;
 #else
@@ -836,35 +897,32 @@ TEST(EscrituraDiferencial, CoincideConSnprintfEnTodosLosFloat) {
   constexpr std::uint64_t kTodos = std::uint64_t{1} << 32;
   const std::uint64_t desde = kTodos * parte / partes,
                       hasta = kTodos * (parte + 1) / partes;
-  std::vector<TramoDeFloats> tramos;
-  for (unsigned i = 0; i < hilos; ++i) {
-    TramoDeFloats tramo;
-    tramo.desde = desde + (hasta - desde) * i / hilos;
-    tramo.hasta = desde + (hasta - desde) * (i + 1) / hilos;
-    tramos.push_back(std::move(tramo));
-  }
+  std::vector<ComparacionConSnprintf> tramos(hilos);
   std::vector<std::thread> trabajo;
-  for (TramoDeFloats& tramo : tramos)
-    trabajo.emplace_back(CompararTramo, std::ref(tramo));
+  for (unsigned i = 0; i < hilos; ++i) {
+    trabajo.emplace_back([&tramos, i, hilos, desde, hasta] {
+      const std::uint64_t primero = desde + (hasta - desde) * i / hilos,
+                          ultimo = desde + (hasta - desde) * (i + 1) / hilos;
+      for (std::uint64_t b = primero; b < ultimo; ++b)
+        tramos[i].Comparar(static_cast<std::uint32_t>(b));
+    });
+  }
   for (std::thread& t : trabajo) t.join();
 
-  std::uint64_t distintos = 0;
-  std::ptrdiff_t largoMaximo = 0;
-  int mostrados = 0;
-  for (const TramoDeFloats& tramo : tramos) {
-    distintos += tramo.distintos;
-    largoMaximo = std::max(largoMaximo, tramo.largoMaximo);
+  ComparacionConSnprintf todos;
+  for (const ComparacionConSnprintf& tramo : tramos) {
+    todos.comparados += tramo.comparados;
+    todos.distintos += tramo.distintos;
+    todos.largoMaximo = std::max(todos.largoMaximo, tramo.largoMaximo);
     for (const std::string& linea : tramo.primeros)
-      if (++mostrados <= 10) ADD_FAILURE() << linea;
+      if (todos.primeros.size() < 10) todos.primeros.push_back(linea);
   }
-  EXPECT_EQ(distintos, 0u) << "de " << (hasta - desde) << ", en " << hilos
-                           << " hilos";
-  // El texto de CComplejo::Visualizar cuenta con partes de 12 caracteres a
-  // lo sumo, como "-1.17549e-38".
+  todos.Comprobar();
+  EXPECT_EQ(todos.comparados, hasta - desde);
   if (partes == 1) {
-    EXPECT_EQ(largoMaximo, 12);
+    EXPECT_EQ(todos.largoMaximo, 12);
   } else {
-    EXPECT_LE(largoMaximo, 12);
+    EXPECT_LE(todos.largoMaximo, 12);
   }
 }
 

@@ -179,9 +179,17 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   const auto limite = std::chrono::steady_clock::now() +
                       std::chrono::seconds(opciones.segundos);
   while (salida[0] >= 0 || errores[0] >= 0) {
-    const bool aTiempo =
-        !opciones.entradaMuda &&
-        resultado.salida.find(opciones.entradaTras) != std::string::npos;
+    // Con entradaTras, la entrada llega cuando el programa, tras escribir el
+    // texto, ya duerme esperándola. Hasta verlo dormido, una espera corta
+    // entre miradas solo marca el paso.
+    const bool visto = !opciones.entradaMuda &&
+                       resultado.salida.find(opciones.entradaTras) != std::string::npos;
+    const bool aTiempo = visto && (opciones.entradaTras.empty() || DuermeOTermino(hijo));
+    if (entrada[1] >= 0 && enviado == pendiente.size() && visto && !aTiempo &&
+        std::chrono::steady_clock::now() < limite) {
+      poll(nullptr, 0, 5);
+      continue;
+    }
     if (entrada[1] >= 0 && enviado == pendiente.size() && aTiempo) {
       pendiente.clear();
       enviado = 0;

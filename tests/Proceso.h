@@ -41,8 +41,8 @@ struct Opciones {
   // El tubo de la entrada con O_NONBLOCK, como lo dejan algunos procesos
   // padre: una lectura sin datos da EAGAIN.
   bool entradaSinEspera = false;
-  // La entrada empieza a darse solo cuando este texto ya está en la salida:
-  // llega tarde, con el programa ya esperándola.
+  // La entrada empieza a darse solo cuando este texto ya está en la salida
+  // y el programa duerme: llega tarde, con el programa ya esperándola.
   std::string entradaTras;
   // El tubo de la entrada queda abierto y mudo: ni datos ni fin.
   bool entradaMuda = false;

@@ -72,7 +72,7 @@ int SistemaDePrueba::Leer(char* destino, int cuantos) {
   // las líneas queden partidos por cualquier sitio.
   if (azar_ != 0) {
     const std::uint64_t r = Azar();
-    tope = std::min<std::size_t>(tope, 1 + (r >> 1) % ((r & 1) ? 8 : tope));
+    tope = std::min(tope, static_cast<std::size_t>(1 + (r >> 1) % ((r & 1) ? 8 : tope)));
   }
   const std::size_t n = entrada_.copy(destino, std::min(tope, quedan), siguiente_);
   siguiente_ += n;
@@ -128,6 +128,6 @@ void SistemaDePrueba::EsperarTecla() { sucesos_.push_back({Suceso::Tecla, ""}); 
 
 std::uint64_t Huella(const std::string& texto) {
   std::uint64_t h = 0xcbf29ce484222325u;
-  for (unsigned char c : texto) h = (h ^ c) * 0x100000001b3u;
+  for (char c : texto) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
   return h;
 }

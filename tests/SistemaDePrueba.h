@@ -20,7 +20,7 @@
 class SistemaDePrueba final : public Consola::Sistema {
  public:
   explicit SistemaDePrueba(std::string entrada = "",
-                           std::size_t trozo = std::numeric_limits<int>::max());
+                           std::size_t trozo = static_cast<std::size_t>(std::numeric_limits<int>::max()));
 
   // Cada respuesta programada la da una llamada, en orden, antes de lo de
   // siempre. Para Leer: n > 0, hasta n bytes de la entrada; 0, un fin (como

@@ -1,0 +1,148 @@
+// La costura de POSIX con descriptores de verdad: las esperas de una entrada
+// y de una salida sin espera (tras un EAGAIN) siguen tras una señal que las
+// interrumpe, en vez de tomarla por un error.
+#include "unix/SistemaPosix.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Los dos extremos de un tubo, cerrados al final.
+struct Tubo {
+  int lectura = -1, escritura = -1;
+  Tubo() {
+    int extremos[2];
+    if (pipe(extremos) == 0) {
+      lectura = extremos[0];
+      escritura = extremos[1];
+    }
+  }
+  ~Tubo() {
+    close(lectura);
+    close(escritura);
+  }
+};
+
+// El descriptor `estandar` del proceso (0 o 1) es `otro` mientras vive.
+class DescriptorPrestado {
+ public:
+  DescriptorPrestado(int estandar, int otro) : estandar_(estandar), guardado_(dup(estandar)) {
+    dup2(otro, estandar_);
+  }
+  ~DescriptorPrestado() {
+    dup2(guardado_, estandar_);
+    close(guardado_);
+  }
+
+ private:
+  int estandar_;
+  int guardado_;
+};
+
+// Lo que hace el manejador de SIGUSR1: deja lista la espera que interrumpe,
+// con un byte en la entrada o con el tubo de la salida vaciado. Así la espera
+// solo sigue bien si la repite.
+int extremoDelManejador = -1;
+bool manejadorEscribe = false;
+char bloqueDelManejador[1 << 16];
+
+void AlLlegarLaSenal(int) {
+  if (manejadorEscribe) {
+    const ssize_t escrito = write(extremoDelManejador, "y", 1);
+    (void)escrito;
+  } else {
+    while (read(extremoDelManejador, bloqueDelManejador, sizeof bloqueDelManejador) > 0) {
+    }
+  }
+}
+
+// Si el hilo `hilo` duerme en una espera (S en su /proc/.../stat).
+bool Duerme(pid_t hilo) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(hilo) + "/stat");
+  const std::string linea(std::istreambuf_iterator<char>(stat), {});
+  const std::size_t cierre = linea.rfind(')');
+  return cierre != std::string::npos && linea.compare(cierre, 4, ") S ") == 0;
+}
+
+// Ejecuta `esperar` en este hilo y, cuando ya duerme en ella, le manda
+// SIGUSR1 desde otro. Devuelve lo que dio la espera; `interrumpida` dice si
+// la señal llegó con el hilo dormido en ella.
+template <class Espera>
+bool EsperarConUnaSenal(Espera esperar, bool& interrumpida) {
+  struct sigaction accion {}, anterior {};
+  accion.sa_handler = AlLlegarLaSenal;
+  sigemptyset(&accion.sa_mask);
+  sigaction(SIGUSR1, &accion, &anterior);
+
+  const pid_t este = gettid();
+  const pthread_t estePthread = pthread_self();
+  std::atomic<bool> aPunto{false};
+  interrumpida = false;
+  std::thread senal([&] {
+    // Hasta que el hilo duerme en la espera: entre aPunto y ella no hay otra.
+    // El plazo, de minutos, solo lo alcanza una espera que no llega a dormir.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!aPunto.load() || !Duerme(este)) {
+      if (std::chrono::steady_clock::now() >= limite) break;
+      std::this_thread::yield();
+    }
+    interrumpida = aPunto.load() && Duerme(este);
+    pthread_kill(estePthread, SIGUSR1);
+  });
+  aPunto.store(true);
+  const bool resultado = esperar();
+  senal.join();
+  sigaction(SIGUSR1, &anterior, nullptr);
+  return resultado;
+}
+
+TEST(EsperaDeLaEntrada, SigueTrasUnaSenal) {
+  Tubo tubo;
+  ASSERT_GE(tubo.lectura, 0);
+  extremoDelManejador = tubo.escritura;
+  manejadorEscribe = true;
+  bool esperada, interrumpida;
+  {
+    DescriptorPrestado entrada(STDIN_FILENO, tubo.lectura);
+    Consola::SistemaPosix sistema;
+    esperada = EsperarConUnaSenal([&] { return sistema.EsperarEntrada(); }, interrumpida);
+  }
+  EXPECT_TRUE(interrumpida);
+  EXPECT_TRUE(esperada);
+}
+
+TEST(EsperaDeLaSalida, SigueTrasUnaSenal) {
+  Tubo tubo;
+  ASSERT_GE(tubo.escritura, 0);
+  // Lleno: la salida ya no admite nada hasta que el manejador lo vacía.
+  fcntl(tubo.escritura, F_SETFL, O_NONBLOCK);
+  fcntl(tubo.lectura, F_SETFL, O_NONBLOCK);
+  const std::string bloque(4096, 'x');
+  while (write(tubo.escritura, bloque.data(), bloque.size()) > 0) {
+  }
+  extremoDelManejador = tubo.lectura;
+  manejadorEscribe = false;
+  bool esperada, interrumpida;
+  {
+    DescriptorPrestado salida(STDOUT_FILENO, tubo.escritura);
+    Consola::SistemaPosix sistema;
+    esperada = EsperarConUnaSenal(
+        [&] { return sistema.EsperarSalida(Consola::Canal::Salida); }, interrumpida);
+  }
+  EXPECT_TRUE(interrumpida);
+  EXPECT_TRUE(esperada);
+}
+
+}  // namespace
