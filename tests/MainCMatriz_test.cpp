@@ -599,7 +599,9 @@ TEST_P(ControlDeTrabajosEnBash, ConFgEsperaOtraVezSuTecla) {
       ASSERT_EQ(kill(programa, paso.senal), 0);
       ASSERT_TRUE(t.Detenido(programa)) << t.Visto();
       // bash lo ve detenido, toma el terminal con su modo y pide otra orden.
-      if (enPrimerPlano) ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+      if (enPrimerPlano) {
+        ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+      }
       enPrimerPlano = false;
       continue;
     }
