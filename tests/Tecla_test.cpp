@@ -465,6 +465,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- El control de trabajos ----
 
+// Espera a que la pausa del trabajo de `t` espere su tecla en su modo, y
+// devuelve el número del programa, o -1 si no llega a ello.
+pid_t EnLaPausa(Terminal& t) {
+  const pid_t programa = t.Programa();
+  return programa > 0 && t.Esperar(kAviso) && t.EnCrudo() && t.Bloqueado(programa) ? programa
+                                                                                      : -1;
+}
+
 // Un paso de una sesión con control de trabajos: una señal que la prueba
 // envía al programa, o fg o bg en el intérprete; y lo que el intérprete
 // escribe tras él (que el programa se detuvo, y cómo estaba el terminal).
@@ -501,11 +509,8 @@ class ControlDeTrabajos : public ::testing::TestWithParam<CasoTrabajos> {};
 // lee el terminal desde el segundo plano.
 TEST_P(ControlDeTrabajos, AlVolverAlPrimerPlanoEsperaOtraVezSuTecla) {
   Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = t.Programa();
+  const pid_t programa = EnLaPausa(t);
   ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado(programa));
 
   std::string informes;
   for (const Paso& paso : GetParam().pasos) {
@@ -563,11 +568,8 @@ INSTANTIATE_TEST_SUITE_P(Senales, ControlDeTrabajos, ::testing::ValuesIn(Sesione
 // lee su terminal, y con fg la lee.
 TEST(PausaEnSegundoPlano, NoLeeLaTeclaHastaVolverAlPrimero) {
   Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = t.Programa();
+  const pid_t programa = EnLaPausa(t);
   ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado(programa));
   t.QuitarleElTerminal();
   ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; }));
   t.Teclear("x");
@@ -606,11 +608,8 @@ TEST(PausaColgada, BajoNohupTerminaSinEsperar) {
 // manda: la pausa termina por ella y la tecla queda para quien lea después.
 TEST(PausaDetenida, UnaTeclaYUnaSenalQueEsperanTerminaPorLaSenalYDejaLaTecla) {
   Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = t.Programa();
+  const pid_t programa = EnLaPausa(t);
   ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado(programa));
   kill(programa, SIGTSTP);
   ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTSTP, "igual"))) << t.Visto();
   // Con el modo del intérprete, con eco.
@@ -647,11 +646,8 @@ TEST(PausaDetenida, DosSenalesQueEsperanTerminanSiemprePorLaMisma) {
 // termina por la primera, sin colgarse y con el terminal devuelto.
 TEST(PausaDetenida, MilesDeSenalesEnColaTerminanPorLaPrimera) {
   Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = t.Programa();
+  const pid_t programa = EnLaPausa(t);
   ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado(programa));
   kill(programa, SIGTSTP);
   ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTSTP, "igual"))) << t.Visto();
   int enviadas = 0;
