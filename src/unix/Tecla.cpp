@@ -388,6 +388,7 @@ void EsperarTecla(int terminal, std::chrono::milliseconds demora) {
 #ifdef IUTF8
   const bool utf8 = (original.c_iflag & IUTF8) != 0;
 #else
+  // Un sistema que no dice el juego del terminal: UTF-8, el de casi todos.
   const bool utf8 = true;
 #endif
   if (!Preparar(terminal, original)) return;
