@@ -311,11 +311,27 @@ TEST(PausaConLaSalidaEnUnFichero, EsperaUnaTecla) {
 // escritura en vez de morir por él.
 bool LaIgnoraElPrograma(int senal) { return senal == SIGPIPE || senal == SIGXFSZ; }
 
+// Si esta máquina envía la señal de tiempo real: bajo qemu, solo las que
+// tienen una del anfitrión. Se envía a este proceso, con ella bloqueada, y
+// se toma después sin esperar.
+bool SeEnvia(int senal) {
+  sigset_t sola, antes;
+  sigemptyset(&sola);
+  sigaddset(&sola, senal);
+  sigprocmask(SIG_BLOCK, &sola, &antes);
+  const bool enviada = kill(getpid(), senal) == 0;
+  const timespec cero{};
+  if (enviada) sigtimedwait(&sola, nullptr, &cero);
+  sigprocmask(SIG_SETMASK, &antes, nullptr);
+  return enviada;
+}
+
 // Todas las señales de esta máquina cuya acción por omisión termina el
 // programa, contadas aquí de 1 a NSIG, sin mirar la lista del programa:
 // todas menos las que se ignoran (SIGCHLD, SIGURG, SIGWINCH), sigue
 // (SIGCONT) o detienen por omisión, SIGKILL y SIGSTOP, y las que esta
-// máquina no deja atender (las que se reserva la biblioteca de C).
+// máquina no deja atender (las que se reserva la biblioteca de C) o enviar
+// (de tiempo real).
 std::vector<int> SenalesQueTerminan() {
   std::vector<int> senales;
   for (int s = 1; s < NSIG; ++s) {
@@ -323,7 +339,8 @@ std::vector<int> SenalesQueTerminan() {
         s == SIGCONT || s == SIGTSTP || s == SIGTTIN || s == SIGTTOU)
       continue;
     struct sigaction accion;
-    if (sigaction(s, nullptr, &accion) == 0) senales.push_back(s);
+    if (sigaction(s, nullptr, &accion) == 0 && (s < SIGRTMIN || SeEnvia(s)))
+      senales.push_back(s);
   }
   return senales;
 }
@@ -345,7 +362,7 @@ TEST_P(SenalAnteLaPausa, DevuelveElTerminalYTerminaPorElla) {
   ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
-  if (kill(t.Hijo(), senal) != 0) GTEST_SKIP() << "esta máquina no entrega la señal";
+  ASSERT_EQ(kill(t.Hijo(), senal), 0);
   if (LaIgnoraElPrograma(senal)) {
     // Ignorada, la señal ni siquiera queda pendiente: la pausa sigue.
     ASSERT_TRUE(t.Bloqueado());
