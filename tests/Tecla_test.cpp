@@ -621,14 +621,22 @@ TEST(PausaColgada, BajoNohupTerminaSinEsperar) {
   EXPECT_EQ(WEXITSTATUS(estado), 0);
 }
 
+// Como EnLaPausa, y después detenida con SIGTSTP y el intérprete ya con su
+// modo; -1 si no llega a ello.
+pid_t DetenidaEnLaPausa(Terminal& t) {
+  const pid_t programa = EnLaPausa(t);
+  return programa > 0 && kill(programa, SIGTSTP) == 0 &&
+                 t.Esperar(DetenidoPor(SIGTSTP, "igual"))
+             ? programa
+             : -1;
+}
+
 // Detenida con una tecla y SIGTERM esperándola las dos, al seguir la señal
 // manda: la pausa termina por ella y la tecla queda para quien lea después.
 TEST(PausaDetenida, UnaTeclaYUnaSenalQueEsperanTerminaPorLaSenalYDejaLaTecla) {
   Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = EnLaPausa(t);
+  const pid_t programa = DetenidaEnLaPausa(t);
   ASSERT_GT(programa, 0) << t.Visto();
-  kill(programa, SIGTSTP);
-  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTSTP, "igual"))) << t.Visto();
   // Con el modo del intérprete, con eco.
   const std::size_t marca = t.Visto().size();
   t.Teclear("x");
@@ -663,10 +671,8 @@ TEST(PausaDetenida, DosSenalesQueEsperanTerminanSiemprePorLaMisma) {
 // termina por la primera, sin colgarse y con el terminal devuelto.
 TEST(PausaDetenida, MilesDeSenalesEnColaTerminanPorLaPrimera) {
   Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = EnLaPausa(t);
+  const pid_t programa = DetenidaEnLaPausa(t);
   ASSERT_GT(programa, 0) << t.Visto();
-  kill(programa, SIGTSTP);
-  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTSTP, "igual"))) << t.Visto();
   int enviadas = 0;
   // Hasta 70.000, o hasta donde deje la cola (RLIMIT_SIGPENDING).
   while (enviadas < 70000 && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
