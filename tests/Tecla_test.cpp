@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -23,8 +25,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Terminal.h"
@@ -34,7 +40,24 @@ namespace {
 
 const std::string kAviso = "Presione una tecla para continuar . . . ";
 
+// Cada caso de las tablas se muestra por su nombre en un fallo.
+template <typename Caso, typename = decltype(std::declval<const Caso&>().nombre)>
+std::ostream& operator<<(std::ostream& os, const Caso& caso) {
+  return os << caso.nombre;
+}
+
 std::string Numero(int n) { return std::to_string(n); }
+
+// Cuántos bytes ha devuelto read a un proceso (rchar de /proc).
+long long BytesLeidos(pid_t proceso) {
+  std::ifstream io("/proc/" + Numero(proceso) + "/io");
+  for (std::string campo; io >> campo;) {
+    long long valor;
+    if (!(io >> valor)) break;
+    if (campo == "rchar:") return valor;
+  }
+  return -1;
+}
 
 // La pausa del programa, con la consola del programa: la entrada y la
 // salida estándar del proceso.
@@ -184,9 +207,23 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTecla{"CtrlMayusInsertarDeRxvt", "\x1b[2@", "abc"},
         CasoTecla{"CtrlInsertarDeRxvt", "\x1b[2^", "abc"},
         CasoTecla{"CtrlArribaDeRxvt", "\x1bOa", "bcd"},
+        // ESC O y un byte que no es parámetro: la tecla acaba en él.
+        CasoTecla{"Ss3YCorchete", "\x1bO[", "abc"},
         CasoTecla{"AltArribaDeRxvt", "\x1b\x1b[A", "abc"},
+        CasoTecla{"EscEscEnie", "\x1b\x1b\xc3\xb1", "abc"},
+        // Tras ESC ESC se lee un byte más, para saber si es una flecha de
+        // rxvt: con otra letra, es de la tecla.
+        CasoTecla{"EscEscX", "\x1b\x1bx", "abc"},
         CasoTecla{"AtributosDelTerminal", "\x1b[?1;2c", "abc"},
         CasoTecla{"FormaDelCursor", "\x1b[1 q", "abc"},
+        // Las respuestas que son cadenas de control, enteras hasta su final.
+        CasoTecla{"ColorDelFondo", "\x1b]11;rgb:0000/0000/0000\x1b\\", "abc"},
+        CasoTecla{"ColorDelFondoConBel", "\x1b]11;rgb:0000/0000/0000\x07", "abc"},
+        CasoTecla{"CapacidadDeXtgettcap", "\x1bP1+r544e=787465726d\x1b\\", "abc"},
+        CasoTecla{"RespuestaApc", "\x1b_Gi=1;OK\x1b\\", "abc"},
+        CasoTecla{"RespuestaPm", "\x1b^hola\x1b\\", "abc"},
+        CasoTecla{"CadenaSos", "\x1bXhola\x1b\\", "abc"},
+        CasoTecla{"CadenaAnulada", "\x1b]11;rgb\x18", "abc"},
         CasoTecla{"AltX", "\x1bx", "abc"},
         CasoTecla{"AltEnie", "\x1b\xc3\xb1", "abc"},
         CasoTecla{"AltEuro", "\x1b\xe2\x82\xac", "abc"},
@@ -195,6 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTecla{"Devanagari", "\xe0\xa4\x85", "abc"},
         CasoTecla{"Euro", "\xe2\x82\xac", "abc"},
         CasoTecla{"Emoji", "\xf0\x9f\x98\x80", "abc"},
+        // Los primeros bytes de UTF-8 en cada borde: el último de dos, de
+        // tres y de cuatro bytes (U+10FFFD), y F5, que UTF-8 nunca usa.
+        CasoTecla{"UltimoInicioDeDos", "\xdf\x80", "abc"},
+        CasoTecla{"AAncha", "\xef\xbc\xa1", "abc"},
+        CasoTecla{"UltimoInicioDeCuatro", "\xf4\x8f\xbf\xbd", "abc"},
+        CasoTecla{"InicioF5", "\xf5", "\x80\x80\x80" "abc"},
         CasoTecla{"ContinuacionSola", "\x80", "abc"},
         CasoTecla{"ByteFF", "\xff", "abc"},
         CasoTecla{"InicioImposible", "\xc0", "abc"},
@@ -203,7 +246,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTecla{"EnieEnLatin1", "\xf1", "abc", kUnByte},
         CasoTecla{"EAgudaEnLatin1", "\xe9", "r", kUnByte},
         CasoTecla{"AltEAgudaEnLatin1", "\x1b\xe9", "abc", kUnByte},
-        CasoTecla{"AtildeEnLatin1", "\xc3", "\xb1" "abc", kUnByte}),
+        CasoTecla{"AtildeEnLatin1", "\xc3", "\xb1" "abc", kUnByte},
+        // Un terminal de 8 bits envía CSI, SS3, OSC y DCS como un byte de C1.
+        CasoTecla{"FlechaEn8Bits", "\x9b" "A", "abc", kUnByte},
+        CasoTecla{"F1En8Bits", "\x8f" "P", "abc", kUnByte},
+        CasoTecla{"ColorDelFondoEn8Bits", "\x9d" "11;rgb:0000/0000/0000" "\x9c", "abc", kUnByte},
+        CasoTecla{"CapacidadEn8Bits", "\x90" "1+r544e=787465726d" "\x9c", "abc", kUnByte}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Una tecla de la que no llega el resto (un Esc solo, Alt-[, un carácter
@@ -219,6 +267,101 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoTecla{"DevanagariCortado", "\xe0\xa4", ""}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
+// Los ajustes de la entrada que cambian los bytes tecleados no cambian la
+// tecla: con IGNCR, Intro termina la pausa; con ISTRIP, la ñ es una tecla
+// entera y no deja un '1'; con PARMRK, 0xFF no llega doble. Tras la pausa el
+// terminal los tiene como antes.
+struct CasoAjuste {
+  const char* nombre;
+  tcflag_t entrada;  // los de c_iflag que se ponen antes de la pausa
+  std::string tecla;
+  Terminal::Juego juego = Terminal::Juego::Utf8;
+};
+
+class AjusteDeLaEntrada : public ::testing::TestWithParam<CasoAjuste> {};
+
+TEST_P(AjusteDeLaEntrada, NoCambiaLaTecla) {
+  const CasoAjuste& caso = GetParam();
+  Terminal t = Terminal::Lanzar(
+      [&caso] {
+        termios modo;
+        tcgetattr(0, &modo);
+        modo.c_iflag |= caso.entrada;
+        tcsetattr(0, TCSANOW, &modo);
+        PausaEInforme();
+      },
+      caso.juego);
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  t.Teclear(caso.tecla + "abc");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto(), kAviso + kDespues + "abc]");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ajustes, AjusteDeLaEntrada,
+    ::testing::Values(CasoAjuste{"Igncr", IGNCR, "\r"}, CasoAjuste{"Istrip", ISTRIP, "\xc3\xb1"},
+                      CasoAjuste{"Parmrk", PARMRK, "\xff", kUnByte}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Una cadena de control que no termina no se lleva todo lo que venga detrás:
+// se lee hasta 4096 bytes, y el resto queda. El terminal ya está sin modo
+// canónico ni eco cuando se teclea, como tras un programa de pantalla
+// completa, para que nada de lo que queda se pierda ni salga en la pantalla;
+// y la demora, de diez minutos, no corta la cadena antes.
+TEST(CadenaDeControl, SeLeeHastaSuLimite) {
+  Terminal t = Terminal::Lanzar([] {
+    termios modo;
+    tcgetattr(0, &modo);
+    modo.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modo.c_cc[VMIN] = 1;
+    modo.c_cc[VTIME] = 0;
+    tcsetattr(0, TCSANOW, &modo);
+    std::printf("[listo]");
+    std::fflush(stdout);
+    Consola::Unix::EsperarTecla(0, std::chrono::minutes(10));
+    // Lo que quedó, hasta el abc del final.
+    std::string resto;
+    char c;
+    while (resto.size() < 3 || resto.compare(resto.size() - 3, 3, "abc") != 0) {
+      if (read(0, &c, 1) != 1) break;
+      resto += c;
+    }
+    std::printf("[quedan %zu]", resto.size());
+  });
+  ASSERT_TRUE(t.Esperar("[listo]")) << t.Visto();
+  ASSERT_TRUE(t.Bloqueado());
+  t.Teclear("\x1b]" + std::string(10000, 'x') + "abc");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto(), "[listo][quedan " + Numero(10000 - 4096 + 3) + "]");
+}
+
+// Alt con una de las letras que abren una cadena de control (ESC ] , ESC P,
+// ESC X, ESC ^, ESC _) es una tecla: la cadena solo empieza si su primer
+// byte ya espera, como en la respuesta de un terminal. Con una demora de
+// diez minutos la pausa termina igual, sin esperar más.
+class AltConLetraDeCadena : public ::testing::TestWithParam<char> {};
+
+TEST_P(AltConLetraDeCadena, EsUnaTecla) {
+  const char letra = GetParam();
+  Terminal t = Terminal::Lanzar(
+      [] { Informe([] { Consola::Unix::EsperarTecla(0, std::chrono::minutes(10)); }); });
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  t.Teclear(std::string("\x1b") + letra);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto(), "[igual, resto ]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Letras, AltConLetraDeCadena, ::testing::Values(']', 'P', 'X', '^', '_'),
+                         [](const auto& caso) {
+                           return "Letra" + Numero(static_cast<unsigned char>(caso.param));
+                         });
+
 // Un Esc solo espera el resto de la tecla la demora de escape, medio
 // segundo, antes de terminar la pausa: lo que tarda desde antes de teclearlo
 // hasta el final no puede ser menos.
@@ -231,6 +374,52 @@ TEST(DemoraDeEscape, UnEscSoloEsperaMedioSegundo) {
   EXPECT_GE(tardo, std::chrono::milliseconds(500));
 }
 
+// Y no más de medio segundo: 0,7 s después de leer el último byte de una
+// tecla sin terminar, la pausa ya no espera su resto (el reloj de su espera
+// venció a los 0,5 s, y desde entonces no duerme: corre o ya terminó, por
+// cargada que esté la máquina), y una x tecleada entonces queda para quien
+// lee después. Ese lector no duerme: da vueltas hasta leerla.
+class DemoraDeEscapeMaxima : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DemoraDeEscapeMaxima, NoEsperaMasDeMedioSegundo) {
+  const std::string tecla = GetParam();
+  Terminal t = Terminal::Lanzar([] {
+    Consola::Unix::EsperarTecla(0);
+    termios modo;
+    tcgetattr(0, &modo);
+    modo.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    modo.c_cc[VMIN] = 0;
+    modo.c_cc[VTIME] = 0;
+    tcsetattr(0, TCSANOW, &modo);
+    char c;
+    while (read(0, &c, 1) != 1) {
+    }
+    std::printf("[luego %c]", c);
+  });
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  const long long leidos = BytesLeidos(t.Hijo());
+  ASSERT_GE(leidos, 0);
+  t.Teclear(tecla);
+  const auto cuantos = static_cast<long long>(tecla.size());
+  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; }));
+  std::this_thread::sleep_until(std::chrono::steady_clock::now() +
+                                std::chrono::milliseconds(700));
+  EXPECT_NE(EstadoDe(t.Hijo()), 'S') << "la pausa aún espera el resto de la tecla";
+  t.Teclear("x");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto(), "[luego x]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Teclas, DemoraDeEscapeMaxima,
+                         ::testing::Values("\x1b", "\x1b[", "\x1bO"),
+                         [](const auto& caso) {
+                           const std::string tecla = caso.param;
+                           return tecla == "\x1b" ? std::string("EscSolo")
+                                                  : tecla == "\x1b[" ? "AltCorchete" : "AltO";
+                         });
+
 // Los bytes de una tecla que llegan por separado, como por un enlace remoto
 // lento, son una sola tecla. La demora, de diez minutos, hace que la prueba
 // no dependa de cuándo llega el resto.
@@ -242,17 +431,6 @@ struct CasoPorPartes {
 };
 
 class TeclaPorPartes : public ::testing::TestWithParam<CasoPorPartes> {};
-
-// Cuántos bytes ha devuelto read a un proceso (rchar de /proc).
-long long BytesLeidos(pid_t proceso) {
-  std::ifstream io("/proc/" + Numero(proceso) + "/io");
-  for (std::string campo; io >> campo;) {
-    long long valor;
-    if (!(io >> valor)) break;
-    if (campo == "rchar:") return valor;
-  }
-  return -1;
-}
 
 TEST_P(TeclaPorPartes, EsUnaSolaTecla) {
   const CasoPorPartes& caso = GetParam();
@@ -405,20 +583,37 @@ void DividirPorCero() {
   (void)cociente;
 }
 
-// Una llamada al sistema que un filtro seccomp prohíbe con SIGSYS, como un
-// sandbox.
-void LlamadaProhibida() {
+// Un filtro seccomp que prohíbe la llamada al sistema con SIGSYS, como un
+// sandbox; false si no se pudo poner.
+bool Prohibir(long llamada) {
   sock_filter filtro[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getppid, 0, 1),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(llamada), 0, 1),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   sock_fprog programa = {static_cast<unsigned short>(sizeof filtro / sizeof filtro[0]), filtro};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) != 0)
-    return;
-  syscall(SYS_getppid);
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
+}
+
+void LlamadaProhibida() {
+  if (Prohibir(SYS_getppid)) syscall(SYS_getppid);
+}
+
+// Prohíbe ppoll, la llamada con que espera la pausa (ppoll_time64 donde
+// time_t era de 32 bits).
+void ProhibirLaEspera() {
+  Prohibir(SYS_ppoll);
+#ifdef SYS_ppoll_time64
+  Prohibir(SYS_ppoll_time64);
+#endif
+}
+
+void ProhibirLaEsperaYEsperar() {
+  ProhibirLaEspera();
+  const timespec cero{};
+  ppoll(nullptr, 0, &cero, nullptr);
 }
 
 struct CasoFallo {
@@ -480,6 +675,64 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoFallo{"LlamadaProhibida", LlamadaProhibida}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
+// Un fallo del procesador en la espera misma, con las señales que se anotan
+// bloqueadas: un filtro seccomp, puesto mientras la pausa espera, prohíbe su
+// siguiente ppoll. Su manejador no está bloqueado: devuelve el terminal, y
+// el programa termina por SIGSYS, que seccomp no repite.
+TEST(FalloEnLaEspera, DevuelveElTerminalYTerminaPorSuSenal) {
+  if (SenalDelFallo(ProhibirLaEsperaYEsperar) != SIGSYS) GTEST_SKIP() << "sin seccomp";
+  Terminal t = Terminal::Lanzar([] {
+    fallo = ProhibirLaEspera;
+    signal(SIGWINCH, FallarAlAtender);
+    PausaEInforme();
+  });
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  kill(t.Hijo(), SIGWINCH);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), SIGSYS);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+// El manejador que el programa tenía para SIGSEGV antes de la pausa, con
+// SA_SIGINFO, recibe de un fallo del procesador en la pausa el siginfo del
+// núcleo (un fallo del procesador, en la dirección que falló), no el de una
+// señal enviada; y el terminal ya está devuelto.
+void* paginaProhibida = nullptr;
+
+void EscribirEnLaPaginaProhibida() { *static_cast<volatile char*>(paginaProhibida) = 1; }
+
+extern "C" void DecirElFallo(int, siginfo_t* informacion, void*) {
+  const bool delProcesador = informacion->si_code > 0 && informacion->si_addr == paginaProhibida;
+  const char* texto = delProcesador ? "[fallo del procesador, en su direccion]" : "[fallo enviado]";
+  (void)!write(1, texto, strlen(texto));
+  _exit(3);
+}
+
+TEST(FalloEnLaEspera, ElManejadorDeAntesRecibeElSiginfoDelNucleo) {
+  Terminal t = Terminal::Lanzar([] {
+    paginaProhibida = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    struct sigaction accion {};
+    accion.sa_sigaction = DecirElFallo;
+    accion.sa_flags = SA_SIGINFO;
+    sigaction(SIGSEGV, &accion, nullptr);
+    fallo = EscribirEnLaPaginaProhibida;
+    signal(SIGWINCH, FallarAlAtender);
+    PausaEInforme();
+  });
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  kill(t.Hijo(), SIGWINCH);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(WEXITSTATUS(estado), 3);
+  EXPECT_EQ(t.Visto(), kAviso + "[fallo del procesador, en su direccion]");
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
 // ---- El control de trabajos ----
 
 // Espera a que la pausa del trabajo de `t` espere su tecla en su modo, y
@@ -494,10 +747,34 @@ pid_t EnLaPausa(Terminal& t) {
 // envía al programa, o fg o bg en el intérprete; y lo que el intérprete
 // escribe tras él (que el programa se detuvo, y cómo estaba el terminal).
 struct Paso {
-  enum Tipo { Senal, PrimerPlano, SegundoPlano } tipo;
+  enum Tipo {
+    Senal,
+    PrimerPlano,
+    SegundoPlano,
+    QuitarTerminal,     // otro grupo toma el terminal sin detener el programa
+    Juntas,             // `senal` y `otra`, que le llegan a la vez
+    PrimerPlanoYSenal,  // fg, y `senal` en cuanto el programa sigue
+  } tipo;
   int senal;
   std::string informe;
+  int otra = 0;
 };
+
+// Envía las señales al proceso de modo que le lleguen a la vez: retenido con
+// ptrace (PTRACE_SEIZE y PTRACE_INTERRUPT; no con SIGSTOP, porque SIGCONT
+// descartaría al seguir las que detienen), se le envían y se suelta. false
+// si esta máquina no deja usar ptrace.
+bool EnviarJuntas(pid_t proceso, std::initializer_list<int> senales) {
+  if (ptrace(PTRACE_SEIZE, proceso, nullptr, nullptr) != 0) return false;
+  int estado;
+  if (ptrace(PTRACE_INTERRUPT, proceso, nullptr, nullptr) != 0 ||
+      waitpid(proceso, &estado, __WALL) != proceso) {
+    ptrace(PTRACE_DETACH, proceso, nullptr, nullptr);
+    return false;
+  }
+  for (int senal : senales) kill(proceso, senal);
+  return ptrace(PTRACE_DETACH, proceso, nullptr, nullptr) == 0;
+}
 
 std::string DetenidoPor(int senal, const char* como) {
   return "[detenido por " + Numero(senal) + ", " + como + "]";
@@ -513,6 +790,7 @@ Paso Detener(int senal) {
 // Tras bg, la pausa vuelve a su modo, y en segundo plano eso la detiene.
 const Paso kBg = {Paso::SegundoPlano, 0, DetenidoPor(SIGTTOU, "igual")};
 const Paso kFg = {Paso::PrimerPlano, 0, ""};
+const Paso kQuitar = {Paso::QuitarTerminal, 0, ""};
 
 struct CasoTrabajos {
   const char* nombre;
@@ -546,6 +824,20 @@ TEST_P(ControlDeTrabajos, AlVolverAlPrimerPlanoEsperaOtraVezSuTecla) {
       case Paso::SegundoPlano:
         t.SeguirEnSegundoPlano();
         break;
+      case Paso::QuitarTerminal:
+        t.QuitarleElTerminal();
+        ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; }));
+        break;
+      case Paso::Juntas:
+        if (!EnviarJuntas(programa, {paso.senal, paso.otra})) GTEST_SKIP() << "sin ptrace";
+        break;
+      case Paso::PrimerPlanoYSenal:
+        // Detenido, la señal se perdería al seguir (SIGCONT descarta las que
+        // detienen): en cuanto sigue.
+        t.SeguirEnPrimerPlano();
+        ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; }));
+        ASSERT_EQ(kill(programa, paso.senal), 0);
+        break;
     }
     if (!paso.informe.empty()) {
       ASSERT_TRUE(t.Esperar(paso.informe, marca)) << t.Visto();
@@ -574,6 +866,17 @@ std::vector<CasoTrabajos> Sesiones() {
       {"DosSIGTSTPYfg", {Detener(SIGTSTP), Enviar(SIGTSTP, ""), kFg}},
       {"SIGTSTPbgYfg", {Detener(SIGTSTP), kBg, kFg}},
       {"DosVecesYfg", {Detener(SIGTSTP), kFg, Detener(SIGSTOP), kFg}},
+      // SIGCONT sin parada, con otro grupo en primer plano: la pausa devuelve
+      // el terminal y se detiene como la detendría SIGTTOU al tocarlo.
+      {"SIGCONTEnSegundoPlano", {kQuitar, Enviar(SIGCONT, DetenidoPor(SIGTTOU, "igual")), kFg}},
+      // Otra SIGTSTP en las llamadas que siguen a una parada.
+      {"OtraSIGTSTPAlSeguir",
+       {Detener(SIGTSTP), {Paso::PrimerPlanoYSenal, SIGTSTP, DetenidoPor(SIGTSTP, "igual")},
+        kFg}},
+      // Dos que detienen a la vez: la de menor número, como a cualquier
+      // programa.
+      {"SIGTTINYSIGTSTPJuntas",
+       {{Paso::Juntas, SIGTTIN, DetenidoPor(SIGTSTP, "igual"), SIGTSTP}, kFg}},
   };
 }
 
@@ -629,6 +932,62 @@ pid_t DetenidaEnLaPausa(Terminal& t) {
                  t.Esperar(DetenidoPor(SIGTSTP, "igual"))
              ? programa
              : -1;
+}
+
+// Detenida en segundo plano (tras SIGSTOP y bg, al tocar el terminal), lo
+// que hace kill %1 en bash (SIGTERM y SIGCONT) la termina en seguida, como a
+// cualquier programa: la señal que termina se atiende antes de tocar otra
+// vez el terminal, que la detendría de nuevo.
+TEST(PausaDetenida, EnSegundoPlanoUnaSenalQueTerminaLaTerminaEnSeguida) {
+  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
+  const pid_t programa = EnLaPausa(t);
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_EQ(kill(programa, SIGSTOP), 0);
+  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGSTOP, "cambiado"))) << t.Visto();
+  std::size_t marca = t.Visto().size();
+  t.SeguirEnSegundoPlano();
+  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTTOU, "igual"), marca)) << t.Visto();
+  marca = t.Visto().size();
+  kill(programa, SIGTERM);
+  kill(programa, SIGCONT);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto().substr(marca), "[muere por " + Numero(SIGTERM) + ", igual, resto ]");
+}
+
+// Detenida a mitad de una tecla (leído ESC, esperando el resto) y seguida
+// cuando ya pasó la demora, la tecla es lo leído: la pausa termina sin
+// esperar otra. La señal tiene que llegar antes de que venza la demora:
+// si no llega a tiempo, otra vez con una demora mayor.
+TEST(PausaDetenida, AMitadDeUnaTeclaYSeguidaTrasLaDemoraTermina) {
+  for (std::chrono::seconds demora{1}; demora <= std::chrono::seconds{64}; demora *= 2) {
+    Terminal t = Terminal::LanzarComoTrabajo(
+        [demora] { Consola::Unix::EsperarTecla(0, demora); });
+    const pid_t programa = t.Programa();
+    ASSERT_GT(programa, 0) << t.Visto();
+    ASSERT_TRUE(t.EnCrudo());
+    ASSERT_TRUE(t.Bloqueado(programa));
+    const long long leidos = BytesLeidos(programa);
+    ASSERT_GE(leidos, 0);
+    t.Teclear("\x1b");
+    ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(programa) >= leidos + 1; }));
+    const auto leida = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(programa, SIGTSTP), 0);
+    ASSERT_TRUE(t.Hasta([&t] {
+      return t.Visto().find("[detenido por") != std::string::npos ||
+             t.Visto().find("[sale con") != std::string::npos;
+    }));
+    if (t.Visto().find("[sale con") != std::string::npos) continue;
+    ASSERT_NE(t.Visto().find(DetenidoPor(SIGTSTP, "igual")), std::string::npos) << t.Visto();
+    std::this_thread::sleep_until(leida + demora);
+    const std::size_t marca = t.Visto().size();
+    t.SeguirEnPrimerPlano();
+    const int estado = t.Terminar();
+    ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+    EXPECT_EQ(t.Visto().substr(marca), "[sale con 0, igual, resto ]");
+    return;
+  }
+  FAIL() << "SIGTSTP nunca llegó a mitad de la tecla";
 }
 
 // Detenida con una tecla y SIGTERM esperándola las dos, al seguir la señal

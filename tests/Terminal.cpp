@@ -95,22 +95,27 @@ void Interpretar(const std::function<void()>& programa, int ordenes) {
   std::printf("[programa %d]", static_cast<int>(nieto));
   std::fflush(stdout);
   if (write(aviso[1], "y", 1) != 1) _exit(1);
+  // Una sola espera para el trabajo y las órdenes de la prueba, que pueden
+  // llegar corra o esté detenido: fg le da el terminal antes de seguirlo, bg
+  // solo lo sigue, y quitárselo lo deja donde está. Así ve también un
+  // trabajo que muere mientras está detenido (kill %1).
+  pollfd vigilado = {ordenes, POLLIN, 0};
   for (;;) {
     int estado;
-    // Las órdenes que llegan mientras el trabajo corre: solo quitarle el
-    // terminal.
-    pollfd vigilado = {ordenes, POLLIN, 0};
-    pid_t visto;
-    while ((visto = waitpid(nieto, &estado, WUNTRACED | WNOHANG)) == 0) {
-      if (poll(&vigilado, 1, 5) == 1) {
-        char orden;
-        if (read(ordenes, &orden, 1) != 1) _exit(1);
-        if (orden == 't') tcsetpgrp(0, getpgrp());
-      }
-    }
+    const pid_t visto = waitpid(nieto, &estado, WUNTRACED | WNOHANG);
     if (visto < 0) {
       if (errno == EINTR) continue;
       _exit(1);
+    }
+    if (visto == 0) {
+      if (poll(&vigilado, 1, 5) == 1) {
+        char orden;
+        if (read(ordenes, &orden, 1) != 1) _exit(1);
+        if (orden == 'f') tcsetpgrp(0, nieto);
+        if (orden == 't') tcsetpgrp(0, getpgrp());
+        if (orden == 'f' || orden == 'b') kill(-nieto, SIGCONT);
+      }
+      continue;
     }
     termios ahora;
     tcgetattr(0, &ahora);
@@ -122,11 +127,6 @@ void Interpretar(const std::function<void()>& programa, int ordenes) {
       std::printf("[detenido por %d, %s]", WSTOPSIG(estado), como);
       std::fflush(stdout);
       tcsetattr(0, TCSANOW, &iniciales);
-      char orden;
-      if (read(ordenes, &orden, 1) != 1) _exit(1);
-      // fg le da el terminal antes de seguirlo; bg no.
-      if (orden == 'f') tcsetpgrp(0, nieto);
-      kill(-nieto, SIGCONT);
       continue;
     }
     const std::string resto = LoQueQueda(0);
@@ -141,8 +141,8 @@ void Interpretar(const std::function<void()>& programa, int ordenes) {
   }
 }
 
-// La letra del estado de un proceso en /proc (S: dormido en una espera que
-// una señal interrumpe, como la de ppoll; T: detenido), o 0 si ya no está.
+}  // namespace
+
 char EstadoDe(pid_t proceso) {
   std::ifstream stat("/proc/" + std::to_string(proceso) + "/stat");
   const std::string linea(std::istreambuf_iterator<char>(stat), {});
@@ -150,8 +150,6 @@ char EstadoDe(pid_t proceso) {
   const std::size_t cierre = linea.rfind(')');
   return cierre != std::string::npos && linea.size() > cierre + 2 ? linea[cierre + 2] : '\0';
 }
-
-}  // namespace
 
 Terminal Terminal::LanzarComoTrabajo(const std::function<void()>& programa) {
   int ordenes[2];

@@ -38,12 +38,13 @@ class Terminal {
   // grupo de procesos, en primer plano del terminal. El hijo hace de
   // intérprete y escribe "[programa PID]". Cada vez que el programa se
   // detiene escribe "[detenido por SEÑAL, igual]" (o "cambiado", según esté
-  // el terminal comparado con el del principio), vuelve a tomar el terminal
-  // con su propio modo, como bash, y espera la orden de la prueba:
-  // SeguirEnPrimerPlano (fg) o SeguirEnSegundoPlano (bg). Cuando el
-  // programa termina escribe "[sale con ESTADO, ...]" o "[muere por SEÑAL,
-  // ...]", con "igual" o "cambiado" y lo que quedó sin leer en el terminal
-  // ("resto ..."), vuelve a su modo y termina.
+  // el terminal comparado con el del principio) y vuelve a tomar el terminal
+  // con su propio modo, como bash. Las órdenes de la prueba, que atiende
+  // corra el programa o esté detenido, son SeguirEnPrimerPlano (fg),
+  // SeguirEnSegundoPlano (bg) y QuitarleElTerminal. Cuando el programa
+  // termina, también detenido, escribe "[sale con ESTADO, ...]" o "[muere
+  // por SEÑAL, ...]", con "igual" o "cambiado" y lo que quedó sin leer en el
+  // terminal ("resto ..."), vuelve a su modo y termina.
   static Terminal LanzarComoTrabajo(const std::function<void()>& programa);
   // El número del programa que escribió LanzarComoTrabajo, cuando lo vea.
   pid_t Programa();
@@ -123,6 +124,11 @@ std::string Eco(const std::string& teclas);
 
 // Los ajustes que la pausa cambia y debe devolver.
 bool MismosAjustes(const termios& a, const termios& b);
+
+// La letra del estado de un proceso en /proc (S: dormido en una espera que
+// una señal interrumpe, como la de ppoll; T: detenido; Z: terminado, sin
+// recoger), o 0 si ya no está.
+char EstadoDe(pid_t proceso);
 
 // Lo que quedó en la entrada del terminal `fd` para quien la lea después,
 // sin esperar a que llegue más; el terminal queda como estaba.
