@@ -542,23 +542,36 @@ std::string Entrecomillada(const std::string& palabra) {
 
 const std::string kIndicador = "(bash) ";
 
-// Un bash interactivo de verdad en el terminal, con control de trabajos:
-// sin ficheros de inicio ni historia, sin readline (lee cada línea en el
-// modo canónico del terminal, como la teclea una persona), con un indicador
-// propio, los mensajes en inglés de siempre y el aviso de cada trabajo que
-// se detiene en cuanto se detiene (-b).
-Terminal Bash() {
+// Un intérprete de órdenes de verdad en el terminal, con un entorno limpio,
+// un indicador propio y los mensajes en inglés de siempre.
+Terminal Interprete(std::vector<std::string> orden) {
   const char* ruta = std::getenv("PATH");
-  return Terminal::Ejecutar({"env", "-i", std::string("PATH=") + (ruta ? ruta : "/usr/bin:/bin"),
-                             "PS1=" + kIndicador, "HISTFILE=/dev/null", "LC_ALL=C", "bash",
-                             "--norc", "--noprofile", "--noediting", "-i", "-b"});
+  orden.insert(orden.begin(), {"env", "-i", std::string("PATH=") + (ruta ? ruta : "/usr/bin:/bin"),
+                               "PS1=" + kIndicador, "HISTFILE=/dev/null", "LC_ALL=C",
+                               "TERM=dumb"});
+  return Terminal::Ejecutar(orden);
 }
 
-// Teclea en bash la orden que ejecuta el programa como un trabajo, que
-// escribe antes su número ("[programa PID]", con el corchete en octal para
-// que el eco de la orden no lo tenga), y devuelve ese número.
-pid_t LanzarEnBash(Terminal& t) {
-  std::string orden = "sh -c 'printf \"\\133programa %d]\" $$; exec \"$@\"' sh";
+// Un bash interactivo, con control de trabajos: sin ficheros de inicio ni
+// historia, sin readline (lee cada línea en el modo canónico del terminal,
+// como la teclea una persona) o con él, y con el aviso de cada trabajo que
+// se detiene en cuanto se detiene (-b).
+Terminal Bash(bool conReadline = false) {
+  std::vector<std::string> orden = {"bash", "--norc", "--noprofile", "-i", "-b"};
+  if (!conReadline) orden.insert(orden.begin() + 3, "--noediting");
+  return Interprete(orden);
+}
+
+// Un dash interactivo, con control de trabajos: no devuelve el terminal a
+// su modo cuando un trabajo se detiene, a diferencia de bash.
+Terminal Dash() { return Interprete({"dash", "-i"}); }
+
+// Teclea en el intérprete la orden que ejecuta el programa como un trabajo,
+// que escribe antes su número ("[programa PID]", con el corchete en octal
+// para que el eco de la orden no lo tenga), y devuelve ese número. `antes`
+// va delante en el sh que lo ejecuta (un trap).
+pid_t LanzarEnBash(Terminal& t, const std::string& antes = "") {
+  std::string orden = "sh -c '" + antes + "printf \"\\133programa %d]\" $$; exec \"$@\"' sh";
   for (const std::string& palabra : OrdenDelPrograma()) orden += " " + Entrecomillada(palabra);
   t.Teclear(orden + "\r");
   return t.Programa();
@@ -574,6 +587,9 @@ struct PasoEnBash {
 struct CasoBash {
   const char* nombre;
   std::vector<PasoEnBash> pasos;
+  // Si el programa empieza con SIGCONT ignorada, como bajo un padre que la
+  // ignora: no sabe cuándo sigue.
+  bool sinSIGCONT = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const CasoBash& caso) { return os << caso.nombre; }
@@ -589,7 +605,7 @@ class ControlDeTrabajosEnBash : public AnteUnTerminal,
 TEST_P(ControlDeTrabajosEnBash, ConFgEsperaOtraVezSuTecla) {
   Terminal t = Bash();
   ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
-  const pid_t programa = LanzarEnBash(t);
+  const pid_t programa = LanzarEnBash(t, GetParam().sinSIGCONT ? "trap \"\" CONT; " : "");
   ASSERT_GT(programa, 0) << t.Visto();
   ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
   bool enPrimerPlano = true;
@@ -647,8 +663,134 @@ INSTANTIATE_TEST_SUITE_P(
         CasoBash{"SIGSTOPbgSIGTSTPYfg",
                  {{SIGSTOP, nullptr}, {0, "bg"}, {SIGTSTP, nullptr}, {0, "fg"}}},
         CasoBash{"DosSIGTSTPYfg", {{SIGTSTP, nullptr}, {SIGTSTP, nullptr}, {0, "fg"}}},
-        CasoBash{"SIGTSTPbgYfg", {{SIGTSTP, nullptr}, {0, "bg"}, {0, "fg"}}}),
+        CasoBash{"SIGTSTPbgYfg", {{SIGTSTP, nullptr}, {0, "bg"}, {0, "fg"}}},
+        CasoBash{"SinSIGCONTSIGTSTPYfg", {{SIGTSTP, nullptr}, {0, "fg"}}, true}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Con readline, bash pone su propio modo en el terminal en cuanto ve
+// detenido el programa por SIGSTOP, que el programa no puede atender. Un
+// SIGCONT desde fuera lo sigue en segundo plano: el programa no pisa ese
+// modo con el suyo de antes (le rompería a readline la edición de la línea)
+// y se detiene al tocar el terminal. Con fg espera otra vez su tecla.
+TEST_F(AnteUnTerminal, ConReadlineUnSIGCONTDesdeFueraDejaSuModo) {
+  Terminal t = Bash(true);
+  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
+  const pid_t programa = LanzarEnBash(t);
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
+  std::size_t marca = t.Visto().size();
+  ASSERT_EQ(kill(programa, SIGSTOP), 0);
+  ASSERT_TRUE(t.Detenido(programa));
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  // El modo de readline: sin el modo canónico, como el de la pausa, pero
+  // con Ctrl-Z, que la pausa no tiene.
+  ASSERT_TRUE(t.Hasta([&t] {
+    const termios ahora = t.Ajustes();
+    return !(ahora.c_lflag & ICANON) && ahora.c_cc[VSUSP] != _POSIX_VDISABLE;
+  }));
+  const termios deReadline = t.Ajustes();
+  marca = t.Visto().size();
+  ASSERT_EQ(kill(programa, SIGCONT), 0);
+  ASSERT_TRUE(t.Esperar("Stopped", marca)) << t.Visto();
+  ASSERT_TRUE(t.Detenido(programa));
+  EXPECT_TRUE(MismosAjustes(deReadline, t.Ajustes()));
+  t.Teclear("fg\r");
+  ASSERT_TRUE(t.Hasta([&t] { return t.Ajustes().c_cc[VSUSP] == _POSIX_VDISABLE; }));
+  ASSERT_TRUE(t.Bloqueado(programa));
+  marca = t.Visto().size();
+  t.Teclear("x");
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  marca = t.Visto().size();
+  t.Teclear("echo \"[estado $?]\"\r");
+  EXPECT_TRUE(t.Esperar("[estado 0]", marca)) << t.Visto();
+  t.Teclear("exit\r");
+  t.Terminar();
+}
+
+// Detenida en segundo plano (SIGSTOP, bg, y al tocar el terminal SIGTTOU),
+// kill %1 la termina en seguida, como a cualquier programa, sin esperar a fg.
+TEST_F(AnteUnTerminal, EnSegundoPlanoKillLaTerminaEnSeguida) {
+  Terminal t = Bash();
+  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
+  const pid_t programa = LanzarEnBash(t);
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
+  std::size_t marca = t.Visto().size();
+  ASSERT_EQ(kill(programa, SIGSTOP), 0);
+  ASSERT_TRUE(t.Detenido(programa));
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  marca = t.Visto().size();
+  t.Teclear("bg\r");
+  ASSERT_TRUE(t.Esperar("Stopped", marca + 2)) << t.Visto();
+  ASSERT_TRUE(t.Detenido(programa));
+  marca = t.Visto().size();
+  t.Teclear("kill %1\r");
+  ASSERT_TRUE(t.Esperar("Terminated", marca)) << t.Visto();
+  EXPECT_TRUE(t.Hasta([programa] {
+    const char estado = EstadoDe(programa);
+    return estado == 'Z' || estado == '\0';
+  }));
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  t.Teclear("exit\r");
+  t.Terminar();
+}
+
+// En dash, que no devuelve el terminal a su modo cuando un trabajo se
+// detiene: la pausa detenida dos veces con SIGTSTP, con fg entre medias, lo
+// devuelve cada vez (su manejador vuelve tras cada parada).
+TEST_F(AnteUnTerminal, EnDashDosSIGTSTPConFgEntreMediasDevuelvenElTerminal) {
+  Terminal t = Dash();
+  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
+  const pid_t programa = LanzarEnBash(t);
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
+  for (int vez = 0; vez < 2; ++vez) {
+    const std::size_t marca = t.Visto().size();
+    ASSERT_EQ(kill(programa, SIGTSTP), 0);
+    ASSERT_TRUE(t.Detenido(programa));
+    ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+    EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes())) << "la vez " << vez;
+    t.Teclear("fg\r");
+    ASSERT_TRUE(t.EnCrudo()) << t.Visto();
+    ASSERT_TRUE(t.Bloqueado(programa));
+  }
+  const std::size_t marca = t.Visto().size();
+  t.Teclear("x");
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  t.Teclear("exit\r");
+  t.Terminar();
+}
+
+// En dash, tras SIGSTOP, que no se puede atender, el terminal se queda con
+// el modo de la pausa, y dash lee en él: sin eco, pero lee (con VMIN 0
+// tomaría su primera lectura por el fin de la entrada, y se iría). fg sigue
+// al programa en primer plano, que espera su tecla en su modo.
+TEST_F(AnteUnTerminal, EnDashTrasSIGSTOPSeSigueConFg) {
+  Terminal t = Dash();
+  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
+  const pid_t programa = LanzarEnBash(t);
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
+  std::size_t marca = t.Visto().size();
+  ASSERT_EQ(kill(programa, SIGSTOP), 0);
+  ASSERT_TRUE(t.Detenido(programa));
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  ASSERT_TRUE(t.Bloqueado()) << t.Visto();
+  t.Teclear("fg\r");
+  ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; })) << t.Visto();
+  ASSERT_TRUE(t.Bloqueado(programa));
+  EXPECT_FALSE(t.Ajustes().c_lflag & (ICANON | ECHO));
+  marca = t.Visto().size();
+  t.Teclear("x");
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  marca = t.Visto().size();
+  t.Teclear("echo \"[estado $?]\"\r");
+  EXPECT_TRUE(t.Esperar("[estado 0]", marca)) << t.Visto();
+  t.Teclear("exit\r");
+  t.Terminar();
+}
 
 // Sin ningún descriptor libre (RLIMIT_NOFILE de 3, los de la entrada, la
 // salida y los errores), la pausa espera igual: no necesita ninguno propio.
@@ -663,61 +805,179 @@ TEST_F(AnteUnTerminal, SinDescriptoresLibresLaPausaEspera) {
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 }
 
-// Las llamadas al sistema que hace el programa con strace, en `registro`,
-// con `mas` como opciones de strace.
-std::vector<std::string> ConStrace(const std::string& registro,
-                                   const std::vector<std::string>& mas) {
-  std::vector<std::string> orden = {"strace", "-qq", "-o", registro, "-e", "trace=ioctl"};
-  orden.insert(orden.end(), mas.begin(), mas.end());
-  for (const std::string& palabra : OrdenDelPrograma()) orden.push_back(palabra);
-  return orden;
-}
+// Lo que el programa hace ante un terminal con strace, que pone en sus
+// llamadas lo que no se puede provocar desde fuera: un error, una
+// interrupción, un byte que otro lector se lleva. El hijo del terminal es
+// strace, y el programa, su hijo.
+class ConStrace : public AnteUnTerminal {
+ protected:
+  void SetUp() override {
+    AnteUnTerminal::SetUp();
+    if (IsSkipped()) return;
+    if (std::getenv("CMATRIZ_LANZADOR") != nullptr) GTEST_SKIP() << "bajo un lanzador";
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "sin strace";
+  }
 
-// Una interrupción (EINTR) en la llamada que devuelve el terminal se repite:
-// el terminal no queda en crudo. La interrupción la pone strace en la
-// última llamada que cambia el terminal (TCSETS), que es la que lo devuelve.
-TEST_F(AnteUnTerminal, UnaInterrupcionAlDevolverElTerminalSeRepite) {
-  if (std::getenv("CMATRIZ_LANZADOR") != nullptr) GTEST_SKIP() << "bajo un lanzador";
-  if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "sin strace";
-  DirectorioTemporal directorio;
-  // Hasta la pausa, una tecla y el final. El hijo es strace, no el
-  // programa: la pausa se espera en crudo.
-  const auto pausa = [](Terminal& t) {
+  // La orden del programa bajo strace, que anota las llamadas `traza` en
+  // `registro`, con `mas` como opciones de strace.
+  static std::vector<std::string> Orden(const std::string& registro, const std::string& traza,
+                                        const std::vector<std::string>& mas) {
+    std::vector<std::string> orden = {"strace", "-qq", "-o", registro, "-e", "trace=" + traza};
+    orden.insert(orden.end(), mas.begin(), mas.end());
+    for (const std::string& palabra : OrdenDelPrograma()) orden.push_back(palabra);
+    return orden;
+  }
+
+  // Hasta la pausa: Ctrl-D en la primera pregunta, y el aviso.
+  static void HastaElAviso(Terminal& t) {
     ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
     t.Teclear("\x04");
     ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  }
+
+  // La pausa, una tecla y el final, con estado 0.
+  static void PausaYTecla(Terminal& t) {
+    ASSERT_NO_FATAL_FAILURE(HastaElAviso(t));
     ASSERT_TRUE(t.EnCrudo());
     t.Teclear("x");
     const int estado = t.Terminar();
     ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
     EXPECT_EQ(WEXITSTATUS(estado), 0);
-  };
-  // Primero, qué ioctl es la última TCSETS.
-  const std::string primero = directorio.Dentro("primero");
-  {
-    Terminal t = Terminal::Ejecutar(ConStrace(primero, {}));
-    ASSERT_NO_FATAL_FAILURE(pausa(t));
-    ASSERT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
   }
-  std::ifstream registro(primero);
-  int llamadas = 0, ultima = 0;
-  for (std::string linea; std::getline(registro, linea);) {
-    if (linea.rfind("ioctl(", 0) != 0) continue;
-    ++llamadas;
-    if (linea.find("TCSETS") != std::string::npos) ultima = llamadas;
+
+  // El número, entre las ioctl que anotó strace en una ejecución entera con
+  // su tecla, de la primera o la última TCSETS (la que pone el modo de la
+  // pausa, la que lo devuelve); 0 si no hay ninguna.
+  int NumeroDeTcsets(bool ultima) {
+    const std::string registro = directorio_.Dentro("antes");
+    {
+      Terminal t = Terminal::Ejecutar(Orden(registro, "ioctl", {}));
+      PausaYTecla(t);
+      EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+    }
+    std::ifstream lineas(registro);
+    int llamadas = 0, numero = 0;
+    for (std::string linea; std::getline(lineas, linea);) {
+      if (linea.rfind("ioctl(", 0) != 0) continue;
+      ++llamadas;
+      if (linea.find("TCSETS") != std::string::npos && (ultima || numero == 0)) numero = llamadas;
+    }
+    EXPECT_GT(numero, 0) << Leer(registro);
+    return numero;
   }
-  ASSERT_GT(ultima, 0) << Leer(primero);
-  // Después, con la interrupción en ella.
-  const std::string segundo = directorio.Dentro("segundo");
+
+  DirectorioTemporal directorio_;
+};
+
+// Una interrupción (EINTR) en la llamada que devuelve el terminal se repite:
+// el terminal no queda en crudo.
+TEST_F(ConStrace, UnaInterrupcionAlDevolverElTerminalSeRepite) {
+  const int ultima = NumeroDeTcsets(true);
+  ASSERT_GT(ultima, 0);
+  const std::string registro = directorio_.Dentro("registro");
   Terminal t = Terminal::Ejecutar(
-      ConStrace(segundo, {"-e", "inject=ioctl:error=EINTR:when=" + std::to_string(ultima)}));
-  ASSERT_NO_FATAL_FAILURE(pausa(t));
+      Orden(registro, "ioctl", {"-e", "inject=ioctl:error=EINTR:when=" + std::to_string(ultima)}));
+  ASSERT_NO_FATAL_FAILURE(PausaYTecla(t));
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-  const std::string inyectada = Leer(segundo);
+  const std::string inyectada = Leer(registro);
   EXPECT_NE(inyectada.find("TCSETS"), std::string::npos);
   EXPECT_NE(inyectada.find("EINTR (Interrupted system call) (INJECTED)"), std::string::npos)
       << inyectada;
 }
+
+// Si no puede poner el terminal en su modo (EIO), la pausa no espera: el
+// programa termina sin tecla, con estado 0 y el terminal como estaba.
+TEST_F(ConStrace, SiNoPuedePonerSuModoNoEspera) {
+  const int primera = NumeroDeTcsets(false);
+  ASSERT_GT(primera, 0);
+  const std::string registro = directorio_.Dentro("registro");
+  Terminal t = Terminal::Ejecutar(
+      Orden(registro, "ioctl", {"-e", "inject=ioctl:error=EIO:when=" + std::to_string(primera)}));
+  ASSERT_NO_FATAL_FAILURE(HastaElAviso(t));
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  EXPECT_NE(Leer(registro).find("EIO (Input/output error) (INJECTED)"), std::string::npos)
+      << Leer(registro);
+}
+
+// El primer hijo del proceso, o -1.
+pid_t HijoDe(pid_t proceso) {
+  const std::string numero = std::to_string(proceso);
+  std::ifstream hijos("/proc/" + numero + "/task/" + numero + "/children");
+  long hijo = -1;
+  hijos >> hijo;
+  return static_cast<pid_t>(hijo);
+}
+
+// Otro lector del terminal se lleva el byte que vio ppoll (strace hace que
+// ppoll diga que hay uno sin haberlo): la pausa sigue esperando, en read, y
+// una señal que termina la termina en seguida, con el terminal devuelto.
+TEST_F(ConStrace, SiOtroLectorSeLlevaElByteSigueEsperandoYUnaSenalLaTermina) {
+  const std::string registro = directorio_.Dentro("registro");
+  Terminal t =
+      Terminal::Ejecutar(Orden(registro, "ppoll", {"-e", "inject=ppoll:retval=1:when=1"}));
+  ASSERT_NO_FATAL_FAILURE(HastaElAviso(t));
+  ASSERT_TRUE(t.EnCrudo());
+  const pid_t programa = HijoDe(t.Hijo());
+  ASSERT_GT(programa, 0);
+  ASSERT_TRUE(t.Bloqueado(programa)) << t.Visto();
+  ASSERT_EQ(kill(programa, SIGTERM), 0);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), SIGTERM);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  EXPECT_NE(Leer(registro).find("= 1 (INJECTED)"), std::string::npos) << Leer(registro);
+}
+
+// Dos señales que le llegan a la vez, detenido en la pausa: al seguir
+// termina por la misma que un programa sin pausa (sleep), la que el núcleo
+// da antes: los fallos primero, y después la de menor número. Bajo un
+// lanzador el orden sería el suyo.
+struct CasoPar {
+  const char* nombre;
+  int primera;
+  int segunda;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoPar& caso) { return os << caso.nombre; }
+
+class DosSenalesALaVez : public AnteUnTerminal, public ::testing::WithParamInterface<CasoPar> {};
+
+// Detiene al hijo del terminal, le envía las dos señales y lo sigue; la
+// señal por la que muere, o 0.
+int MuerePorLasDos(Terminal& t, const CasoPar& caso) {
+  if (!t.Detener()) return 0;
+  kill(t.Hijo(), caso.primera);
+  kill(t.Hijo(), caso.segunda);
+  kill(t.Hijo(), SIGCONT);
+  const int estado = t.Terminar();
+  return WIFSIGNALED(estado) ? WTERMSIG(estado) : 0;
+}
+
+TEST_P(DosSenalesALaVez, TerminaPorLaDeUnProgramaSinPausa) {
+  if (std::getenv("CMATRIZ_LANZADOR") != nullptr) GTEST_SKIP() << "bajo un lanzador";
+  Terminal sinPausa = Terminal::Ejecutar({"sleep", "600"});
+  ASSERT_TRUE(sinPausa.Bloqueado());
+  const int esperada = MuerePorLasDos(sinPausa, GetParam());
+  ASSERT_NE(esperada, 0);
+  Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t));
+  EXPECT_EQ(MuerePorLasDos(t, GetParam()), esperada);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pares, DosSenalesALaVez,
+    ::testing::Values(CasoPar{"HUPyTERM", SIGTERM, SIGHUP}, CasoPar{"HUPyQUIT", SIGQUIT, SIGHUP},
+                      CasoPar{"HUPyABRT", SIGABRT, SIGHUP}, CasoPar{"TERMyXCPU", SIGXCPU, SIGTERM},
+                      CasoPar{"HUPyTRAP", SIGHUP, SIGTRAP},
+                      CasoPar{"HUPyRTMIN", SIGRTMIN, SIGHUP},
+                      CasoPar{"TERMyUSR1", SIGTERM, SIGUSR1},
+                      CasoPar{"SEGVyBUS", SIGSEGV, SIGBUS}, CasoPar{"TERMySYS", SIGTERM, SIGSYS},
+                      CasoPar{"TSTPyVTALRM", SIGVTALRM, SIGTSTP}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Un número de cualquier longitud se lee en memoria que no crece con él y da
 // lo mismo que su forma corta. Se le envía al programa por un tubo, a trozos,
