@@ -88,16 +88,18 @@ struct Estado {
   termios puesta;  // y como lo dejó el sistema al ponerlo
   Senal senales[kSenales];
   struct sigaction anotar;
-  // Las señales que se anotan; la máscara de antes de la espera, con la que
-  // se espera, se lee y se pone el modo; y la de todo lo demás, con ellas
+  // La máscara de antes de la espera, con la que se espera, se lee y se
+  // pone el modo; y la de todo lo demás, con las señales que se anotan
   // bloqueadas.
-  sigset_t anotables, previa, cerrada;
+  sigset_t previa, cerrada;
 };
 Estado estado;
 
 // Lo único que escriben los manejadores: un volatile sig_atomic_t es lo
-// único que un manejador puede escribir con efecto definido.
+// único que un manejador puede escribir con efecto definido. `hayAnotadas`,
+// si alguna de `anotada` se anotó desde que Atender las miró.
 volatile std::sig_atomic_t anotada[kSenales];
+volatile std::sig_atomic_t hayAnotadas;
 // El fallo que atendió AlFallar, o 0.
 volatile std::sig_atomic_t fallo;
 // Si el terminal tiene el modo que puso la espera y aún no lo ha devuelto:
@@ -109,7 +111,10 @@ volatile std::sig_atomic_t crudo;
 // Las que se atienden fuera del manejador solo se anotan. Están bloqueadas
 // salvo en las llamadas que pueden esperar (ppoll, read) y al poner el modo;
 // tras ellas la espera hace lo que pidan (Atender) antes de esperar otra vez.
-extern "C" void Anotar(int senal) { anotada[senal] = 1; }
+extern "C" void Anotar(int senal) {
+  anotada[senal] = 1;
+  hayAnotadas = 1;
+}
 
 // Devuelve el terminal como estaba. TCSANOW y no TCSAFLUSH: lo que quede
 // tecleado (el resto de un pegado, la tecla que esperaba cuando llegó una
@@ -176,6 +181,7 @@ bool Preparar(int terminal, const termios& original) {
   estado.original = original;
   crudo = 0;
   fallo = 0;
+  hayAnotadas = 0;
   for (int s = 0; s < kSenales; ++s) {
     estado.senales[s].propia = false;
     anotada[s] = 0;
@@ -184,7 +190,6 @@ bool Preparar(int terminal, const termios& original) {
   sigfillset(&todas);
   if (sigprocmask(SIG_BLOCK, &todas, &estado.previa) != 0) return false;
 
-  sigemptyset(&estado.anotables);
   estado.cerrada = estado.previa;
   const auto elegir = [](int s, Clase c) {
     if (s <= 0 || s >= kSenales || estado.senales[s].propia) return;
@@ -196,10 +201,7 @@ bool Preparar(int terminal, const termios& original) {
     senal.clase = c;
     // Las de los fallos nunca se bloquean: un fallo con su señal bloqueada
     // termina el programa sin pasar por su manejador.
-    if (c != Clase::Fallo) {
-      sigaddset(&estado.anotables, s);
-      sigaddset(&estado.cerrada, s);
-    }
+    if (c != Clase::Fallo) sigaddset(&estado.cerrada, s);
   };
   for (const Atendida& a : kTabla) elegir(a.senal, a.clase);
 #ifdef SIGRTMIN
@@ -238,34 +240,24 @@ bool Preparar(int terminal, const termios& original) {
 // completa (bloqueadas, el núcleo dejaría cambiar el terminal desde el
 // segundo plano, y leer daría EIO). Y si read tuviera que esperar (otro
 // lector se llevó el byte que vio ppoll), una señal que termina la
-// interrumpe. Lo que se anote durante la llamada se atiende tras ella.
+// interrumpe. Las que esperaban bloqueadas llegan al desbloquearlas, y
+// entonces la llamada no se hace: como si la hubieran interrumpido (EINTR),
+// la espera las atiende antes. Así manda sobre la tecla la que llegó con
+// ella, y la que llegó con el programa detenido (SIGTERM con el SIGCONT de
+// kill %1) se atiende antes de tocar otra vez el terminal. Lo que se anote
+// durante la llamada se atiende tras ella.
 template <typename Llamada>
-auto ConSenales(Llamada llamada) {
+auto ConSenales(Llamada llamada) -> decltype(llamada()) {
   sigprocmask(SIG_SETMASK, &estado.previa, nullptr);
-  const auto resultado = llamada();
-  const int error = errno;
+  decltype(llamada()) resultado = -1;
+  int error = EINTR;
+  if (hayAnotadas == 0) {
+    resultado = llamada();
+    error = errno;
+  }
   sigprocmask(SIG_SETMASK, &estado.cerrada, nullptr);
   errno = error;
   return resultado;
-}
-
-// Si espera alguna de las señales que se anotan, bloqueada.
-bool HayPendientes() {
-  sigset_t pendientes;
-  if (sigpending(&pendientes) != 0) return false;
-  for (int s = 1; s < kSenales; ++s)
-    if (sigismember(&estado.anotables, s) == 1 && sigismember(&pendientes, s) == 1) return true;
-  return false;
-}
-
-// Las señales que esperan bloqueadas se desbloquean un momento, y sus
-// manejadores las anotan: sigpending y una vuelta más, como ninja tras su
-// pselect, sin sigtimedwait (que no tienen macOS ni OpenBSD).
-void Recoger() {
-  while (HayPendientes()) {
-    sigprocmask(SIG_SETMASK, &estado.previa, nullptr);
-    sigprocmask(SIG_SETMASK, &estado.cerrada, nullptr);
-  }
 }
 
 // Se detiene como lo haría la señal sin la espera: con el terminal devuelto y
@@ -306,24 +298,25 @@ void AlSeguir() {
     crudo = 0;
     return;
   }
-  if (tcgetpgrp(estado.terminal) == getpgrp() || !Propia(SIGTTOU)) return;
+  const pid_t primerPlano = tcgetpgrp(estado.terminal);
+  if (primerPlano < 0 || primerPlano == getpgrp() || !Propia(SIGTTOU)) return;
   Devolver();
   crudo = 0;
   Detenerse(SIGTTOU);
 }
 
 // Hace lo que pide cada señal anotada, fuera de los manejadores, donde todo
-// está permitido, empezando por las que esperan bloqueadas (Recoger). Una
-// que termina manda sobre las demás: false, y se queda anotada para Acabar,
-// que las lanza todas otra vez. Si no, se detiene por la primera que
-// detiene (las demás, como tras SIGCONT, se descartan) y, tras seguir,
-// vuelve a mirar lo que llegó mientras tanto.
+// está permitido. Una que termina manda sobre las demás: false, y se queda
+// anotada para Acabar, que las lanza todas otra vez. Si no, se detiene por
+// la primera que detiene (las demás, como tras SIGCONT, se descartan) y,
+// tras seguir, mira lo que se anotó mientras tanto.
 bool Atender() {
   for (;;) {
     if (fallo != 0) return false;
-    Recoger();
+    if (hayAnotadas == 0) return true;
     for (int s = 1; s < kSenales; ++s)
       if (anotada[s] != 0 && estado.senales[s].clase == Clase::Termina) return false;
+    hayAnotadas = 0;
     int detiene = 0;
     bool sigue = false;
     for (int s = 1; s < kSenales; ++s) {
@@ -335,7 +328,6 @@ bool Atender() {
         detiene = s;
       }
     }
-    if (detiene == 0 && !sigue) return true;
     if (detiene != 0) Detenerse(detiene);
     if (sigue) AlSeguir();
   }
@@ -362,7 +354,6 @@ bool LeerByte(unsigned char& byte, const Reloj::time_point* limite) {
       // sistema puede ajustar algún bit.
       if (tcgetattr(estado.terminal, &estado.puesta) != 0) estado.puesta = estado.cruda;
       crudo = 1;
-      // Lo que llegó mientras se ponía, antes de esperar.
       continue;
     }
     timespec queda{};
@@ -378,17 +369,14 @@ bool LeerByte(unsigned char& byte, const Reloj::time_point* limite) {
     if (fallo != 0) return false;
     if (listos < 0 && errno == EINTR) continue;
     if (listos < 0) return false;
-    // Una señal que llegó a la vez que la tecla manda sobre ella: queda
-    // pendiente cuando ppoll ve la tecla, y la tecla queda para quien lea
-    // después si la señal termina la espera.
-    if (HayPendientes()) continue;
     if (listos == 0) return false;
     if (vigilado.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
     const ssize_t n = ConSenales([&byte] { return read(estado.terminal, &byte, 1); });
     if (fallo != 0) return false;
     if (n == 1) return true;
-    // EINTR: SIGTTIN en segundo plano, u otra señal mientras read esperaba.
-    // 0: el terminal colgado.
+    // EINTR: una señal antes de leer (la que llega con la tecla manda sobre
+    // ella, que queda para quien lea después), SIGTTIN en segundo plano, u
+    // otra mientras read esperaba. 0: el terminal colgado.
     if (n < 0 && errno == EINTR) continue;
     return false;
   }
