@@ -147,9 +147,10 @@ int Flujos::Rellenar() {
       final_ = entrada_ + n;
       return static_cast<unsigned char>(entrada_[0]);
     }
+    // Sin entrada estándar (un descriptor 0 cerrado) el sistema da el fin,
+    // como con una vacía.
     const int error = n == 0 ? 0 : errno != 0 ? errno : EIO;
-    // Sin entrada estándar (un descriptor 0 cerrado), como con una vacía.
-    if (error == 0 || error == EBADF) break;
+    if (error == 0) break;
     if (error == EINTR) continue;
     // Una entrada sin espera (O_NONBLOCK, como la dejan algunos procesos
     // padre) que aún no tiene datos: se espera a que los tenga. Si no se

@@ -172,14 +172,16 @@ TEST(LecturaFallida, UnaEsperaQueFallaNoSeRepite) {
             "cmatriz: no se pudo leer la entrada: recurso no disponible por ahora (EAGAIN)\n");
 }
 
-// Sin entrada estándar (un descriptor cerrado), como con una vacía.
-TEST(EntradaCerrada, EsUnaEntradaVacia) {
+// Una entrada que no se puede leer (EBADF: abierta solo para escribir) ha
+// fallado. Sin entrada (un descriptor cerrado) el sistema da el fin, como el
+// de una vacía.
+TEST(LecturaFallida, UnDescriptorQueNoSePuedeLeer) {
   SistemaDePrueba sistema("1.5 -2");
   sistema.ResponderALeer({-EBADF});
-  EXPECT_EQ(DialogoPequeno(sistema), 0);
-  EXPECT_EQ(sistema.Salida(),
-            "\nIntroduzca la parte real: \n0\nIntroduzca la parte real: \n0" + kAviso + "\n");
-  EXPECT_EQ(sistema.Errores(), "");
+  EXPECT_EQ(DialogoPequeno(sistema), 1);
+  EXPECT_EQ(sistema.Lecturas(), 1);
+  EXPECT_EQ(sistema.Salida(), "\nIntroduzca la parte real: \n0\nIntroduzca la parte real: \n0");
+  EXPECT_EQ(sistema.Errores(), "cmatriz: no se pudo leer la entrada: descriptor incorrecto (EBADF)\n");
 }
 
 // La pausa: el aviso sale con lo pendiente en una sola escritura y, solo
