@@ -68,6 +68,15 @@ const char* NombreDeError(int error) {
     case ENOSPC: return "disco lleno (ENOSPC)";
     case EFBIG: return "fichero demasiado grande (EFBIG)";
     case EPIPE: return "tubo roto (EPIPE)";
+    // Los de una conexión, cuando la entrada o la salida es un socket
+    // (bash: > /dev/tcp/...).
+    case ECONNRESET: return "conexion reiniciada por el otro extremo (ECONNRESET)";
+    case ECONNABORTED: return "conexion abortada (ECONNABORTED)";
+    case ECONNREFUSED: return "conexion rechazada (ECONNREFUSED)";
+    case ENOTCONN: return "conexion no establecida (ENOTCONN)";
+    case ENETDOWN: return "red caida (ENETDOWN)";
+    case ENETUNREACH: return "red inalcanzable (ENETUNREACH)";
+    case EHOSTUNREACH: return "maquina inalcanzable (EHOSTUNREACH)";
 #ifdef EDQUOT
     case EDQUOT: return "cuota de disco agotada (EDQUOT)";
 #endif
