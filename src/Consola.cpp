@@ -87,7 +87,7 @@ const char* NombreDeError(int error) {
   }
 }
 
-std::string Aviso(const char* que, int error) {
+std::string AvisoDeError(const char* que, int error) {
   std::string aviso = std::string("cmatriz: no se pudo ") + que + ": ";
   if (const char* nombre = NombreDeError(error)) {
     aviso += nombre;
@@ -235,15 +235,15 @@ void Pausa() {
   // sola escritura con la última fila. Con la salida en un fichero, la
   // entrada sigue siendo el terminal de quien mira: la tecla se espera
   // igual.
-  static constexpr char kAviso[] = "Presione una tecla para continuar . . . ";
-  flujos.Escribir(kAviso, sizeof kAviso - 1);
+  static constexpr char kAvisoDeLaPausa[] = "Presione una tecla para continuar . . . ";
+  flujos.Escribir(kAvisoDeLaPausa, sizeof kAvisoDeLaPausa - 1);
   if (sistema.EntradaEsTerminal() && flujos.Vaciar()) sistema.EsperarTecla();
   NuevaLinea();
 }
 
-std::string AvisoDeLectura(int error) { return Aviso("leer la entrada", error); }
+std::string AvisoDeLectura(int error) { return AvisoDeError("leer la entrada", error); }
 
-std::string AvisoDeEscritura(int error) { return Aviso("escribir la salida", error); }
+std::string AvisoDeEscritura(int error) { return AvisoDeError("escribir la salida", error); }
 
 int Terminar(Flujos& flujos) {
   Sistema& sistema = flujos.DelSistema();

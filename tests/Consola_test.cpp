@@ -18,7 +18,7 @@ namespace {
 
 using Suceso = SistemaDePrueba::Suceso;
 
-const std::string kAviso = "Presione una tecla para continuar . . . ";
+const std::string kAvisoDeLaPausa = "Presione una tecla para continuar . . . ";
 
 // Un diálogo pequeño, como el del programa: pregunta, lee un número y lo
 // escribe, dos veces, y termina.
@@ -37,7 +37,7 @@ int DialogoPequeno(SistemaDePrueba& sistema) {
 }
 
 const std::string kDialogo =
-    "\nIntroduzca la parte real: \n1.5\nIntroduzca la parte real: \n-2" + kAviso + "\n";
+    "\nIntroduzca la parte real: \n1.5\nIntroduzca la parte real: \n-2" + kAvisoDeLaPausa + "\n";
 
 // Lo que el sistema responde a las lecturas y a las escrituras no cambia lo
 // que sale: las interrupciones se repiten, las esperas esperan y las
@@ -214,9 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
     Formas, PausaEnSuOrden,
     ::testing::Values(
         CasoPausa{"SinTerminal", false, false,
-                  {{Suceso::Salida, "0\t" + kAviso + "\n"}}},
+                  {{Suceso::Salida, "0\t" + kAvisoDeLaPausa + "\n"}}},
         CasoPausa{"AnteUnTerminal", true, false,
-                  {{Suceso::Salida, "0\t" + kAviso}, {Suceso::Tecla, ""}, {Suceso::Salida, "\n"}}},
+                  {{Suceso::Salida, "0\t" + kAvisoDeLaPausa},
+                   {Suceso::Tecla, ""},
+                   {Suceso::Salida, "\n"}}},
         CasoPausa{"DelSistema", false, true, {{Suceso::Salida, "0\t"}, {Suceso::Tecla, ""}}}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
