@@ -292,46 +292,64 @@ TEST(EstandarDeathTest, FlujosDestruidosFueraDeOrdenTerminanElPrograma) {
       "cmatriz: error del programa: unos Consola::Flujos se destruyen fuera de orden");
 }
 
-// Los avisos: una línea, con un nombre propio en castellano y sin tildes
-// para los errores que lo tienen, todos en esta tabla, y el número para los
-// demás.
-struct ErrorConNombre {
-  int error;
+// Los avisos de los errores que ninguna prueba del programa entero puede
+// provocar de verdad (esas están en MainCMatriz_test.cpp, con los demás):
+// cada uno, la línea que ve el usuario, con su nombre en castellano; uno sin
+// nombre, con su número.
+struct CasoAviso {
   const char* nombre;
+  bool deLectura;  // si no, de escritura
+  int error;
+  std::string aviso;
 };
 
-const ErrorConNombre kConNombre[] = {
-    {EISDIR, "es un directorio (EISDIR)"},
-    {EIO, "error de entrada/salida (EIO)"},
-    {EINVAL, "argumento incorrecto (EINVAL)"},
-    {ENXIO, "dispositivo inexistente (ENXIO)"},
-    {EACCES, "permiso denegado (EACCES)"},
-    {ENOMEM, "memoria insuficiente (ENOMEM)"},
-    {EAGAIN, "recurso no disponible por ahora (EAGAIN)"},
-    {EBADF, "descriptor incorrecto (EBADF)"},
-    {ENOSPC, "disco lleno (ENOSPC)"},
-    {EFBIG, "fichero demasiado grande (EFBIG)"},
-    {EPIPE, "tubo roto (EPIPE)"},
-#ifdef EDQUOT
-    {EDQUOT, "cuota de disco agotada (EDQUOT)"},
-#endif
-#ifdef ETIMEDOUT
-    {ETIMEDOUT, "tiempo agotado (ETIMEDOUT)"},
-#endif
-};
+std::ostream& operator<<(std::ostream& os, const CasoAviso& caso) { return os << caso.nombre; }
 
-// Todos los números de error, hasta más allá del mayor de cualquier sistema
-// (EDQUOT es 1133 en MIPS).
-TEST(Avisos, UnaLineaConElNombreOElNumero) {
-  for (int error = 0; error < 5000; ++error) {
-    std::string motivo = "error " + std::to_string(error);
-    for (const ErrorConNombre& conNombre : kConNombre)
-      if (conNombre.error == error) motivo = conNombre.nombre;
-    EXPECT_EQ(Consola::AvisoDeLectura(error),
-              "cmatriz: no se pudo leer la entrada: " + motivo + "\n");
-    EXPECT_EQ(Consola::AvisoDeEscritura(error),
-              "cmatriz: no se pudo escribir la salida: " + motivo + "\n");
+class Avisos : public ::testing::TestWithParam<CasoAviso> {};
+
+TEST_P(Avisos, LaLineaQueVeElUsuario) {
+  const CasoAviso& caso = GetParam();
+  SistemaDePrueba sistema("1.5");
+  if (caso.deLectura) {
+    sistema.ErrorAlFinal(caso.error);
+  } else {
+    sistema.PerderLaSalida(caso.error);
   }
+  EXPECT_EQ(DialogoPequeno(sistema), 1);
+  EXPECT_EQ(sistema.Errores(), caso.aviso);
 }
+
+const CasoAviso kAvisos[] = {
+#ifdef EDQUOT
+  CasoAviso{"CuotaAgotada", false, EDQUOT,
+            "cmatriz: no se pudo escribir la salida: cuota de disco agotada (EDQUOT)\n"},
+#endif
+  CasoAviso{"TiempoAgotadoAlEscribir", false, ETIMEDOUT,
+            "cmatriz: no se pudo escribir la salida: tiempo agotado (ETIMEDOUT)\n"},
+  CasoAviso{"TiempoAgotadoAlLeer", true, ETIMEDOUT,
+            "cmatriz: no se pudo leer la entrada: tiempo agotado (ETIMEDOUT)\n"},
+  CasoAviso{"RedCaida", false, ENETDOWN,
+            "cmatriz: no se pudo escribir la salida: red caida (ENETDOWN)\n"},
+  CasoAviso{"RedInalcanzable", false, ENETUNREACH,
+            "cmatriz: no se pudo escribir la salida: red inalcanzable (ENETUNREACH)\n"},
+  CasoAviso{"MaquinaInalcanzable", false, EHOSTUNREACH,
+            "cmatriz: no se pudo escribir la salida: maquina inalcanzable (EHOSTUNREACH)\n"},
+  CasoAviso{"ConexionAbortada", true, ECONNABORTED,
+            "cmatriz: no se pudo leer la entrada: conexion abortada (ECONNABORTED)\n"},
+  CasoAviso{"DispositivoInexistente", true, ENXIO,
+            "cmatriz: no se pudo leer la entrada: dispositivo inexistente (ENXIO)\n"},
+  CasoAviso{"PermisoDenegado", true, EACCES,
+            "cmatriz: no se pudo leer la entrada: permiso denegado (EACCES)\n"},
+  CasoAviso{"MemoriaInsuficiente", true, ENOMEM,
+            "cmatriz: no se pudo leer la entrada: memoria insuficiente (ENOMEM)\n"},
+  // Un número que ningún sistema usa.
+  CasoAviso{"SinNombreAlLeer", true, 4000,
+            "cmatriz: no se pudo leer la entrada: error 4000\n"},
+  CasoAviso{"SinNombreAlEscribir", false, 4000,
+            "cmatriz: no se pudo escribir la salida: error 4000\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errores, Avisos, ::testing::ValuesIn(kAvisos),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
 
 }  // namespace

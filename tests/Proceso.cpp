@@ -101,8 +101,8 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   // Si el programa deja de leer, escribirle debe dar EPIPE, no matarnos.
   signal(SIGPIPE, SIG_IGN);
   int entrada[2] = {-1, -1}, salida[2] = {-1, -1}, errores[2] = {-1, -1};
-  const bool tuboDeEntrada =
-      !opciones.entradaCerrada && opciones.entradaDesde.empty();
+  const bool tuboDeEntrada = !opciones.entradaCerrada && opciones.entradaDesde.empty() &&
+                             opciones.descriptorDeEntrada < 0;
   if (tuboDeEntrada) Tubo(entrada);
   if (opciones.entradaSinEspera && entrada[0] >= 0)
     fcntl(entrada[0], F_SETFL, O_NONBLOCK);
@@ -131,6 +131,8 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
     signal(SIGPIPE, SIG_DFL);
     if (opciones.entradaCerrada) {
       close(0);
+    } else if (opciones.descriptorDeEntrada >= 0) {
+      dup2(opciones.descriptorDeEntrada, 0);
     } else if (desde >= 0) {
       dup2(desde, 0);
     } else {
@@ -156,6 +158,9 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
       }
       case Destino::Cerrada:
         close(1);
+        break;
+      case Destino::Descriptor:
+        dup2(opciones.descriptorDeSalida, 1);
         break;
     }
     dup2(errores[1], 2);

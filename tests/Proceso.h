@@ -29,6 +29,7 @@ enum class Destino {
   // 'x') va delante de la salida.
   TuboLlenoSinEspera,
   Fichero,   // el fichero Opciones::fichero, vacío al empezar
+  Descriptor,  // Opciones::descriptorDeSalida, que prepara la prueba
 };
 
 struct Opciones {
@@ -38,6 +39,9 @@ struct Opciones {
   bool entradaCerrada = false;
   // La entrada estándar es este fichero (o directorio) en vez de un tubo.
   std::string entradaDesde;
+  // O este descriptor, que prepara la prueba (un socket, un fichero abierto
+  // solo para escribir...), si no es -1.
+  int descriptorDeEntrada = -1;
   // El tubo de la entrada con O_NONBLOCK, como lo dejan algunos procesos
   // padre: una lectura sin datos da EAGAIN.
   bool entradaSinEspera = false;
@@ -51,6 +55,7 @@ struct Opciones {
   bool entradaAbiertaHastaLaPausa = false;
   Destino salida = Destino::Tubo;
   std::string fichero;
+  int descriptorDeSalida = -1;
   // Límites del proceso (setrlimit), si no son 0: la pila en KiB, el tamaño
   // de un fichero en bytes, y ningún descriptor más (RLIMIT_NOFILE 0: poll
   // no puede vigilar ninguno).
