@@ -185,6 +185,27 @@ TEST_F(SinEspera, UnaSalidaLlenaEsperaYDaLosMismosBytes) {
   ComprobarSalida(sinRelleno, Leer(base.string() + ".salida"));
 }
 
+// Una salida de errores sin espera ya llena: el aviso de una lectura que
+// falla espera a que admita más, dormido en su espera (la de la salida de
+// errores: con la de la salida, que admite más, daría vueltas sin dormir
+// nunca), y llega entero.
+TEST_F(SinEspera, ElAvisoEsperaAUnaSalidaDeErroresLlena) {
+  Opciones o;
+  o.entradaDesde = CMATRIZ_TRANSCRIPCIONES;
+  o.erroresLlenosSinEspera = true;
+  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
+  EXPECT_FALSE(e.agotado) << "no llegó a dormir esperando la salida de errores";
+  // Lo que gasta el programa entero, también bajo qemu: muy lejos de esto.
+  EXPECT_LT(e.segundosDeCpu, 2.0);
+  EXPECT_EQ(e.codigo, 1);
+  ASSERT_GT(e.rellenoDeErrores, 0u);
+  ASSERT_GE(e.errores.size(), e.rellenoDeErrores);
+  EXPECT_EQ(e.errores.substr(0, e.rellenoDeErrores), std::string(e.rellenoDeErrores, 'x'));
+  EXPECT_EQ(e.errores.substr(e.rellenoDeErrores),
+            "cmatriz: no se pudo leer la entrada: es un directorio (EISDIR)\n");
+  EXPECT_EQ(e.salida, DialogoSinPausa());
+}
+
 // Los límites del proceso, los de verdad (setrlimit). Bajo un lanzador
 // (qemu, Wine) el límite sería del lanzador, no del programa.
 class ConLimites : public ::testing::Test {

@@ -121,6 +121,7 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   // hijo podría escribir a tiempo y esperar después una entrada que calla.
   if (opciones.salida == Destino::TuboRoto) Cerrar(salida[0]);
   Tubo(errores);
+  if (opciones.erroresLlenosSinEspera) resultado.rellenoDeErrores = Llenar(errores[1]);
 
   std::vector<char*> argv = Argumentos(orden);
 
@@ -178,7 +179,8 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   Cerrar(errores[1]);
   if (entrada[1] >= 0) fcntl(entrada[1], F_SETFL, O_NONBLOCK);
 
-  bool leyendoSalida = opciones.salida != Destino::TuboLlenoSinEspera;
+  bool leyendoSalida =
+      opciones.salida != Destino::TuboLlenoSinEspera && !opciones.erroresLlenosSinEspera;
   std::string pendiente;
   std::size_t enviado = 0;
   const auto limite = std::chrono::steady_clock::now() +
@@ -203,9 +205,9 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
                           resultado.salida.find(kPausa) == std::string::npos;
       if (!sigue && !espera) Cerrar(entrada[1]);
     }
-    // El tubo lleno no se lee hasta que el programa duerme esperándolo: su
-    // primera escritura ya ha dado EAGAIN. Entre miradas, una espera corta
-    // solo marca el paso.
+    // El tubo lleno (de la salida o de los errores) no se lee hasta que el
+    // programa duerme esperándolo: su primera escritura ya ha dado EAGAIN.
+    // Entre miradas, una espera corta solo marca el paso.
     if (!leyendoSalida) leyendoSalida = DuermeOTermino(hijo);
     if (!leyendoSalida && std::chrono::steady_clock::now() < limite) {
       poll(nullptr, 0, 5);
@@ -258,5 +260,7 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   if (WIFEXITED(estado)) resultado.codigo = WEXITSTATUS(estado);
   if (WIFSIGNALED(estado)) resultado.senal = WTERMSIG(estado);
   resultado.memoriaMaximaKiB = uso.ru_maxrss;
+  resultado.segundosDeCpu = static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+                            static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
   return resultado;
 }

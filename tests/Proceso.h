@@ -15,7 +15,9 @@ struct Ejecucion {
   int senal = 0;    // la señal que lo terminó, si fue así
   bool agotado = false;  // se le mató por pasar del tiempo
   long memoriaMaximaKiB = 0;
+  double segundosDeCpu = 0;  // de usuario y de sistema
   std::size_t relleno = 0;
+  std::size_t rellenoDeErrores = 0;
 };
 
 enum class Destino {
@@ -56,6 +58,11 @@ struct Opciones {
   Destino salida = Destino::Tubo;
   std::string fichero;
   int descriptorDeSalida = -1;
+  // La salida de errores, un tubo con O_NONBLOCK ya lleno, como la salida
+  // en Destino::TuboLlenoSinEspera: su primera escritura da EAGAIN. Lo que
+  // ya había (Ejecucion::rellenoDeErrores bytes de 'x') va delante de los
+  // errores.
+  bool erroresLlenosSinEspera = false;
   // Límites del proceso (setrlimit), si no son 0: la pila en KiB, el tamaño
   // de un fichero en bytes, y ningún descriptor más (RLIMIT_NOFILE 0: poll
   // no puede vigilar ninguno).
