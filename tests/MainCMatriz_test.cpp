@@ -981,6 +981,42 @@ TEST_F(AnteUnTerminal, UnaInterrupcionAlDevolverElTerminalSeRepite) {
       << inyectada;
 }
 
+// Los dos bordes de double: un texto fuera de él, por arriba (1e400) o por
+// abajo (1e-400, tan cerca de 0 que en double sería 0), no es un número y
+// termina la lectura, y lo que le sigue ya no se lee. Uno dentro de double
+// pero fuera de float es infinito o cero, y la lectura sigue: el 5 es la
+// parte imaginaria.
+struct CasoBorde {
+  const char* nombre;
+  std::string entrada;
+  std::string A;  // el eco de A
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoBorde& caso) { return os << caso.nombre; }
+
+class BordeDeDouble : public ::testing::TestWithParam<CasoBorde> {};
+
+TEST_P(BordeDeDouble, FueraTerminaLaLecturaYDentroSigue) {
+  const Ejecucion e = Ejecutar(OrdenDelPrograma(), GetParam().entrada);
+  EXPECT_EQ(e.codigo, 0);
+  const std::string ultima = "Introduzca la parte imaginaria: ";
+  const std::size_t tras = e.salida.rfind(ultima);
+  ASSERT_NE(tras, std::string::npos) << e.salida;
+  std::string eco = "\n\n\n" + GetParam().A + "\n";
+  if (EsDeWindows()) eco = ComoEnWindows(eco);
+  EXPECT_EQ(e.salida.substr(tras + ultima.size(), eco.size()), eco);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entradas, BordeDeDouble,
+    ::testing::Values(CasoBorde{"PorArriba", "1e400 5\n", "0\t0\t\n0\t0\t"},
+                      CasoBorde{"PorAbajo", "1e-400 5\n", "0\t0\t\n0\t0\t"},
+                      CasoBorde{"NegativoPorAbajo", "-1e-400 5\n", "0\t0\t\n0\t0\t"},
+                      CasoBorde{"DentroPorArriba", "1e300 5\n", "inf+5i\t0\t\n0\t0\t"},
+                      CasoBorde{"DentroPorAbajo", "1e-300 5\n", "5i\t0\t\n0\t0\t"},
+                      CasoBorde{"NegativoDentroPorArriba", "-1e300 5\n", "-inf+5i\t0\t\n0\t0\t"}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
 // Un número de cualquier longitud se lee en memoria que no crece con él y da
 // lo mismo que su forma corta. Se le envía al programa por un tubo, a trozos,
 // sin tenerlo nunca entero en memoria.
