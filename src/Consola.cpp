@@ -54,7 +54,8 @@ int EscribirTodo(Sistema& sistema, Canal canal, const char* datos, std::size_t c
 // Nombres propios, en castellano, de los errores más corrientes de la
 // entrada y de la salida: el texto de strerror depende del sistema y de su
 // idioma. Sin tildes, como todos los textos del programa: la consola de
-// Windows no escribe UTF-8.
+// Windows no escribe UTF-8. Un tubo roto (EPIPE) no está: no se dice
+// (Terminar).
 const char* NombreDeError(int error) {
   switch (error) {
     case EISDIR: return "es un directorio (EISDIR)";
@@ -67,7 +68,6 @@ const char* NombreDeError(int error) {
     case EBADF: return "descriptor incorrecto (EBADF)";
     case ENOSPC: return "disco lleno (ENOSPC)";
     case EFBIG: return "fichero demasiado grande (EFBIG)";
-    case EPIPE: return "tubo roto (EPIPE)";
     // Los de una conexión, cuando la entrada o la salida es un socket
     // (bash: > /dev/tcp/...).
     case ECONNRESET: return "conexion reiniciada por el otro extremo (ECONNRESET)";
