@@ -54,7 +54,8 @@ int EscribirTodo(Sistema& sistema, Canal canal, const char* datos, std::size_t c
 // Nombres propios, en castellano, de los errores más corrientes de la
 // entrada y de la salida: el texto de strerror depende del sistema y de su
 // idioma. Sin tildes, como todos los textos del programa: la consola de
-// Windows no escribe UTF-8.
+// Windows no escribe UTF-8. Un tubo roto (EPIPE) no está: no se dice
+// (Terminar).
 const char* NombreDeError(int error) {
   switch (error) {
     case EISDIR: return "es un directorio (EISDIR)";
@@ -67,7 +68,15 @@ const char* NombreDeError(int error) {
     case EBADF: return "descriptor incorrecto (EBADF)";
     case ENOSPC: return "disco lleno (ENOSPC)";
     case EFBIG: return "fichero demasiado grande (EFBIG)";
-    case EPIPE: return "tubo roto (EPIPE)";
+    // Los de una conexión, cuando la entrada o la salida es un socket
+    // (bash: > /dev/tcp/...).
+    case ECONNRESET: return "conexion reiniciada por el otro extremo (ECONNRESET)";
+    case ECONNABORTED: return "conexion abortada (ECONNABORTED)";
+    case ECONNREFUSED: return "conexion rechazada (ECONNREFUSED)";
+    case ENOTCONN: return "conexion no establecida (ENOTCONN)";
+    case ENETDOWN: return "red caida (ENETDOWN)";
+    case ENETUNREACH: return "red inalcanzable (ENETUNREACH)";
+    case EHOSTUNREACH: return "maquina inalcanzable (EHOSTUNREACH)";
 #ifdef EDQUOT
     case EDQUOT: return "cuota de disco agotada (EDQUOT)";
 #endif
@@ -78,7 +87,7 @@ const char* NombreDeError(int error) {
   }
 }
 
-std::string Aviso(const char* que, int error) {
+std::string AvisoDeError(const char* que, int error) {
   std::string aviso = std::string("cmatriz: no se pudo ") + que + ": ";
   if (const char* nombre = NombreDeError(error)) {
     aviso += nombre;
@@ -147,9 +156,10 @@ int Flujos::Rellenar() {
       final_ = entrada_ + n;
       return static_cast<unsigned char>(entrada_[0]);
     }
+    // Sin entrada estándar (un descriptor 0 cerrado) el sistema da el fin,
+    // como con una vacía.
     const int error = n == 0 ? 0 : errno != 0 ? errno : EIO;
-    // Sin entrada estándar (un descriptor 0 cerrado), como con una vacía.
-    if (error == 0 || error == EBADF) break;
+    if (error == 0) break;
     if (error == EINTR) continue;
     // Una entrada sin espera (O_NONBLOCK, como la dejan algunos procesos
     // padre) que aún no tiene datos: se espera a que los tenga. Si no se
@@ -225,15 +235,15 @@ void Pausa() {
   // sola escritura con la última fila. Con la salida en un fichero, la
   // entrada sigue siendo el terminal de quien mira: la tecla se espera
   // igual.
-  static constexpr char kAviso[] = "Presione una tecla para continuar . . . ";
-  flujos.Escribir(kAviso, sizeof kAviso - 1);
+  static constexpr char kAvisoDeLaPausa[] = "Presione una tecla para continuar . . . ";
+  flujos.Escribir(kAvisoDeLaPausa, sizeof kAvisoDeLaPausa - 1);
   if (sistema.EntradaEsTerminal() && flujos.Vaciar()) sistema.EsperarTecla();
   NuevaLinea();
 }
 
-std::string AvisoDeLectura(int error) { return Aviso("leer la entrada", error); }
+std::string AvisoDeLectura(int error) { return AvisoDeError("leer la entrada", error); }
 
-std::string AvisoDeEscritura(int error) { return Aviso("escribir la salida", error); }
+std::string AvisoDeEscritura(int error) { return AvisoDeError("escribir la salida", error); }
 
 int Terminar(Flujos& flujos) {
   Sistema& sistema = flujos.DelSistema();

@@ -23,8 +23,9 @@ class Sistema {
  public:
 
   // Una lectura de la entrada estándar de hasta `cuantos` bytes: cuántos
-  // leyó, 0 al final de la entrada o -1 con el motivo en errno (EINTR y
-  // EAGAIN incluidos).
+  // leyó, 0 al final de la entrada o sin entrada (el descriptor 0 cerrado:
+  // como una vacía), o -1 con el motivo en errno (EINTR y EAGAIN incluidos;
+  // EBADF, una entrada abierta que no se puede leer).
   virtual int Leer(char* destino, int cuantos) = 0;
   // Espera a que la entrada se pueda leer, tras un EAGAIN; false con el
   // motivo en errno si no se puede esperar.

@@ -18,7 +18,7 @@ namespace {
 
 using Suceso = SistemaDePrueba::Suceso;
 
-const std::string kAviso = "Presione una tecla para continuar . . . ";
+const std::string kAvisoDeLaPausa = "Presione una tecla para continuar . . . ";
 
 // Un diálogo pequeño, como el del programa: pregunta, lee un número y lo
 // escribe, dos veces, y termina.
@@ -37,7 +37,7 @@ int DialogoPequeno(SistemaDePrueba& sistema) {
 }
 
 const std::string kDialogo =
-    "\nIntroduzca la parte real: \n1.5\nIntroduzca la parte real: \n-2" + kAviso + "\n";
+    "\nIntroduzca la parte real: \n1.5\nIntroduzca la parte real: \n-2" + kAvisoDeLaPausa + "\n";
 
 // Lo que el sistema responde a las lecturas y a las escrituras no cambia lo
 // que sale: las interrupciones se repiten, las esperas esperan y las
@@ -172,14 +172,16 @@ TEST(LecturaFallida, UnaEsperaQueFallaNoSeRepite) {
             "cmatriz: no se pudo leer la entrada: recurso no disponible por ahora (EAGAIN)\n");
 }
 
-// Sin entrada estándar (un descriptor cerrado), como con una vacía.
-TEST(EntradaCerrada, EsUnaEntradaVacia) {
+// Una entrada que no se puede leer (EBADF: abierta solo para escribir) ha
+// fallado. Sin entrada (un descriptor cerrado) el sistema da el fin, como el
+// de una vacía.
+TEST(LecturaFallida, UnDescriptorQueNoSePuedeLeer) {
   SistemaDePrueba sistema("1.5 -2");
   sistema.ResponderALeer({-EBADF});
-  EXPECT_EQ(DialogoPequeno(sistema), 0);
-  EXPECT_EQ(sistema.Salida(),
-            "\nIntroduzca la parte real: \n0\nIntroduzca la parte real: \n0" + kAviso + "\n");
-  EXPECT_EQ(sistema.Errores(), "");
+  EXPECT_EQ(DialogoPequeno(sistema), 1);
+  EXPECT_EQ(sistema.Lecturas(), 1);
+  EXPECT_EQ(sistema.Salida(), "\nIntroduzca la parte real: \n0\nIntroduzca la parte real: \n0");
+  EXPECT_EQ(sistema.Errores(), "cmatriz: no se pudo leer la entrada: descriptor incorrecto (EBADF)\n");
 }
 
 // La pausa: el aviso sale con lo pendiente en una sola escritura y, solo
@@ -212,9 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
     Formas, PausaEnSuOrden,
     ::testing::Values(
         CasoPausa{"SinTerminal", false, false,
-                  {{Suceso::Salida, "0\t" + kAviso + "\n"}}},
+                  {{Suceso::Salida, "0\t" + kAvisoDeLaPausa + "\n"}}},
         CasoPausa{"AnteUnTerminal", true, false,
-                  {{Suceso::Salida, "0\t" + kAviso}, {Suceso::Tecla, ""}, {Suceso::Salida, "\n"}}},
+                  {{Suceso::Salida, "0\t" + kAvisoDeLaPausa},
+                   {Suceso::Tecla, ""},
+                   {Suceso::Salida, "\n"}}},
         CasoPausa{"DelSistema", false, true, {{Suceso::Salida, "0\t"}, {Suceso::Tecla, ""}}}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
@@ -288,46 +292,64 @@ TEST(EstandarDeathTest, FlujosDestruidosFueraDeOrdenTerminanElPrograma) {
       "cmatriz: error del programa: unos Consola::Flujos se destruyen fuera de orden");
 }
 
-// Los avisos: una línea, con un nombre propio en castellano y sin tildes
-// para los errores que lo tienen, todos en esta tabla, y el número para los
-// demás.
-struct ErrorConNombre {
-  int error;
+// Los avisos de los errores que ninguna prueba del programa entero puede
+// provocar de verdad (esas están en MainCMatriz_test.cpp, con los demás):
+// cada uno, la línea que ve el usuario, con su nombre en castellano; uno sin
+// nombre, con su número.
+struct CasoAviso {
   const char* nombre;
+  bool deLectura;  // si no, de escritura
+  int error;
+  std::string aviso;
 };
 
-const ErrorConNombre kConNombre[] = {
-    {EISDIR, "es un directorio (EISDIR)"},
-    {EIO, "error de entrada/salida (EIO)"},
-    {EINVAL, "argumento incorrecto (EINVAL)"},
-    {ENXIO, "dispositivo inexistente (ENXIO)"},
-    {EACCES, "permiso denegado (EACCES)"},
-    {ENOMEM, "memoria insuficiente (ENOMEM)"},
-    {EAGAIN, "recurso no disponible por ahora (EAGAIN)"},
-    {EBADF, "descriptor incorrecto (EBADF)"},
-    {ENOSPC, "disco lleno (ENOSPC)"},
-    {EFBIG, "fichero demasiado grande (EFBIG)"},
-    {EPIPE, "tubo roto (EPIPE)"},
-#ifdef EDQUOT
-    {EDQUOT, "cuota de disco agotada (EDQUOT)"},
-#endif
-#ifdef ETIMEDOUT
-    {ETIMEDOUT, "tiempo agotado (ETIMEDOUT)"},
-#endif
-};
+std::ostream& operator<<(std::ostream& os, const CasoAviso& caso) { return os << caso.nombre; }
 
-// Todos los números de error, hasta más allá del mayor de cualquier sistema
-// (EDQUOT es 1133 en MIPS).
-TEST(Avisos, UnaLineaConElNombreOElNumero) {
-  for (int error = 0; error < 5000; ++error) {
-    std::string motivo = "error " + std::to_string(error);
-    for (const ErrorConNombre& conNombre : kConNombre)
-      if (conNombre.error == error) motivo = conNombre.nombre;
-    EXPECT_EQ(Consola::AvisoDeLectura(error),
-              "cmatriz: no se pudo leer la entrada: " + motivo + "\n");
-    EXPECT_EQ(Consola::AvisoDeEscritura(error),
-              "cmatriz: no se pudo escribir la salida: " + motivo + "\n");
+class Avisos : public ::testing::TestWithParam<CasoAviso> {};
+
+TEST_P(Avisos, LaLineaQueVeElUsuario) {
+  const CasoAviso& caso = GetParam();
+  SistemaDePrueba sistema("1.5");
+  if (caso.deLectura) {
+    sistema.ErrorAlFinal(caso.error);
+  } else {
+    sistema.PerderLaSalida(caso.error);
   }
+  EXPECT_EQ(DialogoPequeno(sistema), 1);
+  EXPECT_EQ(sistema.Errores(), caso.aviso);
 }
+
+const CasoAviso kAvisos[] = {
+#ifdef EDQUOT
+  CasoAviso{"CuotaAgotada", false, EDQUOT,
+            "cmatriz: no se pudo escribir la salida: cuota de disco agotada (EDQUOT)\n"},
+#endif
+  CasoAviso{"TiempoAgotadoAlEscribir", false, ETIMEDOUT,
+            "cmatriz: no se pudo escribir la salida: tiempo agotado (ETIMEDOUT)\n"},
+  CasoAviso{"TiempoAgotadoAlLeer", true, ETIMEDOUT,
+            "cmatriz: no se pudo leer la entrada: tiempo agotado (ETIMEDOUT)\n"},
+  CasoAviso{"RedCaida", false, ENETDOWN,
+            "cmatriz: no se pudo escribir la salida: red caida (ENETDOWN)\n"},
+  CasoAviso{"RedInalcanzable", false, ENETUNREACH,
+            "cmatriz: no se pudo escribir la salida: red inalcanzable (ENETUNREACH)\n"},
+  CasoAviso{"MaquinaInalcanzable", false, EHOSTUNREACH,
+            "cmatriz: no se pudo escribir la salida: maquina inalcanzable (EHOSTUNREACH)\n"},
+  CasoAviso{"ConexionAbortada", true, ECONNABORTED,
+            "cmatriz: no se pudo leer la entrada: conexion abortada (ECONNABORTED)\n"},
+  CasoAviso{"DispositivoInexistente", true, ENXIO,
+            "cmatriz: no se pudo leer la entrada: dispositivo inexistente (ENXIO)\n"},
+  CasoAviso{"PermisoDenegado", true, EACCES,
+            "cmatriz: no se pudo leer la entrada: permiso denegado (EACCES)\n"},
+  CasoAviso{"MemoriaInsuficiente", true, ENOMEM,
+            "cmatriz: no se pudo leer la entrada: memoria insuficiente (ENOMEM)\n"},
+  // Un número que ningún sistema usa.
+  CasoAviso{"SinNombreAlLeer", true, 4000,
+            "cmatriz: no se pudo leer la entrada: error 4000\n"},
+  CasoAviso{"SinNombreAlEscribir", false, 4000,
+            "cmatriz: no se pudo escribir la salida: error 4000\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Errores, Avisos, ::testing::ValuesIn(kAvisos),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
 
 }  // namespace

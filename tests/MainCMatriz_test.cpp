@@ -1,7 +1,11 @@
 // El programa entero, ejecutado como lo ejecuta un usuario.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +19,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -87,23 +93,13 @@ INSTANTIATE_TEST_SUITE_P(Fijas, Transcripcion,
                          ::testing::ValuesIn(Transcripciones()),
                          [](const auto& caso) { return caso.param; });
 
-// Una lectura que falla no es el fin de la entrada: el diálogo llega a su
-// fin como si lo fuera (la salida de la entrada vacía), pero sin pausa, con
-// un aviso de una línea en la salida de errores y estado 1.
-void ComprobarLecturaFallida(const Ejecucion& e, const std::string& motivo) {
+// Lo que escribe el diálogo cuando su primera lectura falla: el de la
+// entrada vacía, hasta su fin, sin la pausa. Una lectura que falla no es el
+// fin de la entrada, pero el diálogo llega a su fin como si lo fuera.
+std::string DialogoSinPausa() {
   std::string esperada = Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida");
-  const std::size_t pausa = esperada.find(kPausa);
-  ASSERT_NE(pausa, std::string::npos);
-  esperada.resize(pausa);
-  std::string aviso = "cmatriz: no se pudo leer la entrada: " + motivo + "\n";
-  if (EsDeWindows()) {
-    esperada = ComoEnWindows(esperada);
-    aviso = ComoEnWindows(aviso);
-  }
-  EXPECT_FALSE(e.agotado);
-  EXPECT_EQ(e.codigo, 1);
-  EXPECT_EQ(e.salida, esperada);
-  EXPECT_EQ(e.errores, aviso);
+  esperada.resize(esperada.find(kPausa));
+  return EsDeWindows() ? ComoEnWindows(esperada) : esperada;
 }
 
 // Sin entrada estándar, como con una vacía; también en Windows, donde un
@@ -139,18 +135,16 @@ TEST(EntradaSinEspera, LosDatosQueLleganTardeSeLeen) {
   ComprobarSalida(Ejecutar(OrdenDelPrograma(), o), Leer(base.string() + ".salida"));
 }
 
-// La lectura de un directorio falla en POSIX (EISDIR). En Windows ninguna
-// entrada es un directorio (el intérprete no deja redirigir desde uno): solo
-// Wine lo da, en lugar de una entrada cerrada, y así se toma.
-TEST(EntradaFallida, UnDirectorioComoEntrada) {
+// En Windows ninguna entrada es un directorio (el intérprete no deja
+// redirigir desde uno): solo Wine lo da, en lugar de una entrada cerrada, y
+// así se toma. En POSIX es una lectura que falla (EISDIR, en la tabla de
+// los errores de verdad).
+TEST(EntradaCerrada, EnWindowsUnDirectorioEsComoUnaCerrada) {
+  if (!EsDeWindows()) GTEST_SKIP() << "solo en Windows";
   Opciones o;
   o.entradaDesde = CMATRIZ_TRANSCRIPCIONES;
-  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
-  if (EsDeWindows()) {
-    ComprobarSalida(e, Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida"));
-  } else {
-    ComprobarLecturaFallida(e, "es un directorio (EISDIR)");
-  }
+  ComprobarSalida(Ejecutar(OrdenDelPrograma(), o),
+                  Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida"));
 }
 
 // Las esperas de las entradas y salidas sin espera (O_NONBLOCK) son de POSIX:
@@ -191,6 +185,27 @@ TEST_F(SinEspera, UnaSalidaLlenaEsperaYDaLosMismosBytes) {
   ComprobarSalida(sinRelleno, Leer(base.string() + ".salida"));
 }
 
+// Una salida de errores sin espera ya llena: el aviso de una lectura que
+// falla espera a que admita más, dormido en su espera (la de la salida de
+// errores: con la de la salida, que admite más, daría vueltas sin dormir
+// nunca), y llega entero.
+TEST_F(SinEspera, ElAvisoEsperaAUnaSalidaDeErroresLlena) {
+  Opciones o;
+  o.entradaDesde = CMATRIZ_TRANSCRIPCIONES;
+  o.erroresLlenosSinEspera = true;
+  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
+  EXPECT_FALSE(e.agotado) << "no llegó a dormir esperando la salida de errores";
+  // Lo que gasta el programa entero, también bajo qemu: muy lejos de esto.
+  EXPECT_LT(e.segundosDeCpu, 2.0);
+  EXPECT_EQ(e.codigo, 1);
+  ASSERT_GT(e.rellenoDeErrores, 0u);
+  ASSERT_GE(e.errores.size(), e.rellenoDeErrores);
+  EXPECT_EQ(e.errores.substr(0, e.rellenoDeErrores), std::string(e.rellenoDeErrores, 'x'));
+  EXPECT_EQ(e.errores.substr(e.rellenoDeErrores),
+            "cmatriz: no se pudo leer la entrada: es un directorio (EISDIR)\n");
+  EXPECT_EQ(e.salida, DialogoSinPausa());
+}
+
 // Los límites del proceso, los de verdad (setrlimit). Bajo un lanzador
 // (qemu, Wine) el límite sería del lanzador, no del programa.
 class ConLimites : public ::testing::Test {
@@ -210,86 +225,316 @@ TEST_F(ConLimites, UnaPilaDe32KiB) {
   ComprobarSalida(Ejecutar(OrdenDelPrograma(), o), Leer(base.string() + ".salida"));
 }
 
+// ---- Los errores de verdad ----
+
+// Cada error que una lectura o una escritura encuentra de verdad, provocado
+// como lo provoca un usuario, y la línea que el programa escribe de él, tal
+// cual. Los que ninguna prueba puede provocar (una cuota de disco, una red
+// caída...) están en Consola_test.cpp, sobre el sistema de las pruebas.
+//
+// Una lectura o una escritura que falla no es un éxito: sin pausa, una
+// línea en la salida de errores (salvo un tubo roto: su lector se fue a
+// propósito) y estado 1. Una salida perdida termina pronto: ni una entrada
+// que no se acaba ni una que calla hacen esperar al programa, que ya no
+// pregunta a nadie.
+
+// Un descriptor de la prueba, cerrado al final.
+class Propio {
+ public:
+  explicit Propio(int fd) : fd_(fd) {
+    if (fd_ < 0) throw std::runtime_error(std::string("descriptor: ") + std::strerror(errno));
+  }
+  ~Propio() { close(fd_); }
+  Propio(const Propio&) = delete;
+  Propio& operator=(const Propio&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+void Comprobado(bool bien, const char* que) {
+  if (!bien) throw std::runtime_error(std::string(que) + ": " + std::strerror(errno));
+}
+
+// Espera, sin plazo corto, a que el socket tenga un error pendiente.
+void HastaQueTengaUnError(int fd) {
+  pollfd vigilado = {fd, 0, 0};
+  int listos;
+  while ((listos = poll(&vigilado, 1, 120000)) < 0 && errno == EINTR) {
+  }
+  Comprobado(listos == 1 && (vigilado.revents & POLLERR), "sin error en el socket");
+}
+
+sockaddr_in InterfazLocal() {
+  sockaddr_in direccion{};
+  direccion.sin_family = AF_INET;
+  direccion.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return direccion;
+}
+
+// Un socket de `tipo` atado a un puerto libre de la interfaz local; deja el
+// puerto en `direccion`.
+int Atado(int tipo, sockaddr_in& direccion) {
+  const int fd = socket(AF_INET, tipo | SOCK_CLOEXEC, 0);
+  Comprobado(fd >= 0, "socket");
+  direccion = InterfazLocal();
+  socklen_t largo = sizeof direccion;
+  Comprobado(bind(fd, reinterpret_cast<sockaddr*>(&direccion), largo) == 0, "bind");
+  Comprobado(getsockname(fd, reinterpret_cast<sockaddr*>(&direccion), &largo) == 0, "getsockname");
+  return fd;
+}
+
+// Una conexión TCP por la interfaz local cuyo otro extremo se fue con un
+// reinicio (RST, al cerrar con SO_LINGER a 0), ya llegado: su siguiente
+// lectura o escritura da ECONNRESET, como la de un socket cuyo lector se fue
+// con datos sin leer.
+int ConexionReiniciada() {
+  sockaddr_in direccion;
+  const Propio oyente(Atado(SOCK_STREAM, direccion));
+  Comprobado(listen(oyente.Fd(), 1) == 0, "listen");
+  const int conexion = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  Comprobado(conexion >= 0, "socket");
+  Comprobado(connect(conexion, reinterpret_cast<sockaddr*>(&direccion), sizeof direccion) == 0,
+             "connect");
+  {
+    const Propio otroExtremo(accept4(oyente.Fd(), nullptr, nullptr, SOCK_CLOEXEC));
+    const linger sinEspera = {1, 0};
+    Comprobado(setsockopt(otroExtremo.Fd(), SOL_SOCKET, SO_LINGER, &sinEspera,
+                          sizeof sinEspera) == 0, "SO_LINGER");
+  }
+  HastaQueTengaUnError(conexion);
+  return conexion;
+}
+
+// Un socket UDP conectado a un puerto de la interfaz local en el que ya
+// nadie escucha, como el de bash con > /dev/udp/127.0.0.1/PUERTO: lo que
+// envía vuelve como «puerto inalcanzable» (ICMP), que deja ECONNREFUSED
+// para su siguiente escritura.
+int ConexionRechazada() {
+  sockaddr_in direccion;
+  const int conexion = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  Comprobado(conexion >= 0, "socket");
+  {
+    const Propio libre(Atado(SOCK_DGRAM, direccion));
+    Comprobado(connect(conexion, reinterpret_cast<sockaddr*>(&direccion), sizeof direccion) == 0,
+               "connect");
+  }
+  Comprobado(send(conexion, "x", 1, 0) == 1, "send");
+  HastaQueTengaUnError(conexion);
+  return conexion;
+}
+
+// La entrada o la salida estándar del programa es `fd`, de la prueba.
+Ejecucion ConEntrada(Opciones o, int fd) {
+  const Propio entrada(fd);
+  o.descriptorDeEntrada = entrada.Fd();
+  return Ejecutar(OrdenDelPrograma(), o);
+}
+
+Ejecucion ConSalida(Opciones o, int fd) {
+  const Propio salida(fd);
+  o.salida = Destino::Descriptor;
+  o.descriptorDeSalida = salida.Fd();
+  return Ejecutar(OrdenDelPrograma(), o);
+}
+
+Ejecucion ConDestino(Opciones o, Destino destino) {
+  o.salida = destino;
+  return Ejecutar(OrdenDelPrograma(), o);
+}
+
+// Cada situación, sobre la entrada de su caso (`o`).
+Ejecucion EntradaDirectorio(Opciones o) {
+  o.entradaDesde = CMATRIZ_TRANSCRIPCIONES;
+  return Ejecutar(OrdenDelPrograma(), o);
+}
+
+// cmatriz 0>/dev/null; bajo nohup ante un terminal, lo mismo (más abajo).
+Ejecucion EntradaSoloParaEscribir(Opciones o) {
+  return ConEntrada(o, open("/dev/null", O_WRONLY | O_CLOEXEC));
+}
+
+Ejecucion EntradaSocketSinConectar(Opciones o) {
+  return ConEntrada(o, socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+}
+
+Ejecucion EntradaConexionReiniciada(Opciones o) { return ConEntrada(o, ConexionReiniciada()); }
+
+// Sin descriptores libres poll no puede vigilar la entrada sin espera: leer
+// otra vez sin esperar sería dar vueltas, sin fin mientras la entrada calle.
+Ejecucion EntradaSinEsperaQueNoSePuedeEsperar(Opciones o) {
+  o.entradaSinEspera = true;
+  o.entradaMuda = true;
+  o.sinDescriptores = true;
+  return Ejecutar(OrdenDelPrograma(), o);
+}
+
+// Un terminal que se cuelga (se cierra su ventana) mientras el programa
+// espera un número, con SIGHUP ignorada como bajo nohup: la lectura y la
+// escritura que siguen fallan. Los errores van a un fichero: el terminal ya
+// no está para verlos.
+Ejecucion TerminalColgado(Opciones) {
+  DirectorioTemporal directorio;
+  const std::string errores = directorio.Dentro("errores");
+  std::vector<std::string> orden = {"sh", "-c", "trap '' HUP; exec \"$@\" 2>\"$0\"", errores};
+  for (const std::string& palabra : OrdenDelPrograma()) orden.push_back(palabra);
+  Terminal t = Terminal::Ejecutar(orden);
+  Ejecucion e;
+  if (!t.Esperar("Introduzca la parte real: ") || !t.Bloqueado()) {
+    ADD_FAILURE() << "no llega a esperar el número: " << t.Visto();
+    return e;
+  }
+  t.Colgar();
+  const int estado = t.Terminar();
+  if (WIFEXITED(estado)) e.codigo = WEXITSTATUS(estado);
+  if (WIFSIGNALED(estado)) e.senal = WTERMSIG(estado);
+  e.errores = Leer(errores);
+  return e;
+}
+
+Ejecucion SalidaLlena(Opciones o) { return ConDestino(o, Destino::Llena); }
+Ejecucion SalidaCerrada(Opciones o) { return ConDestino(o, Destino::Cerrada); }
+Ejecucion SalidaTuboRoto(Opciones o) { return ConDestino(o, Destino::TuboRoto); }
+
 // Un fichero que pasa del tamaño permitido (ulimit -f) es un error de
-// escritura como un disco lleno (EFBIG), no una muerte por SIGXFSZ: lo que
-// cabe queda escrito, el programa lo dice y termina con estado 1.
-TEST_F(ConLimites, UnFicheroMayorQueElPermitido) {
+// escritura como un disco lleno, no una muerte por SIGXFSZ: lo que cabe
+// queda escrito.
+Ejecucion FicheroMayorQueElPermitido(Opciones o) {
   const fs::path base = fs::path(CMATRIZ_TRANSCRIPCIONES) / "ejemplo";
   DirectorioTemporal directorio;
-  Opciones o;
   o.entrada = DeUnaVez(Leer(base.string() + ".entrada"));
   o.salida = Destino::Fichero;
   o.fichero = directorio.Dentro("salida");
   o.limiteDeFichero = 512;
   const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
+  EXPECT_EQ(Leer(o.fichero), Leer(base.string() + ".salida").substr(0, 512));
+  return e;
+}
+
+// Una salida sin espera ya llena que poll no puede vigilar (sin
+// descriptores libres).
+Ejecucion SalidaSinEsperaQueNoSePuedeEsperar(Opciones o) {
+  o.salida = Destino::TuboLlenoSinEspera;
+  o.sinDescriptores = true;
+  return Ejecutar(OrdenDelPrograma(), o);
+}
+
+Ejecucion SalidaConexionReiniciada(Opciones o) { return ConSalida(o, ConexionReiniciada()); }
+
+Ejecucion SalidaSocketSinConectar(Opciones o) {
+  return ConSalida(o, socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+}
+
+Ejecucion SalidaConexionRechazada(Opciones o) { return ConSalida(o, ConexionRechazada()); }
+
+// La entrada del caso: vacía; abierta y muda, ni datos ni fin; o sin fin,
+// un número tras otro.
+enum class Entrada { Vacia, Muda, SinFin };
+
+// Dónde se puede provocar: bajo Wine (el .exe, con sus descriptores de la
+// biblioteca de C), sin lanzador (los límites serían del lanzador), y con un
+// programa estático (sin descriptores libres el cargador dinámico no abriría
+// las bibliotecas).
+enum Requisito { kTambienEnWindows = 1, kSinLanzador = 2, kEstatico = 4 };
+
+struct CasoDeError {
+  const char* nombre;
+  Ejecucion (*ejecutar)(Opciones);
+  Entrada entrada;
+  int requisitos;
+  bool deLectura;  // el diálogo llega a su fin sin la pausa
+  std::string errores;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoDeError& caso) { return os << caso.nombre; }
+
+class ErrorDeVerdad : public ::testing::TestWithParam<CasoDeError> {};
+
+TEST_P(ErrorDeVerdad, LaLineaQueVeElUsuario) {
+  const CasoDeError& caso = GetParam();
+  if (EsDeWindows() && !(caso.requisitos & kTambienEnWindows)) GTEST_SKIP() << "solo en POSIX";
+  if ((caso.requisitos & kSinLanzador) && std::getenv("CMATRIZ_LANZADOR") != nullptr)
+    GTEST_SKIP() << "bajo un lanzador";
+  if ((caso.requisitos & kEstatico) && !CMATRIZ_ESTATICO)
+    GTEST_SKIP() << "el programa no es estático";
+  Opciones o;
+  // Solo un programa colgado llega a este plazo: uno que esperase
+  // respuestas sin nadie que viera las preguntas.
+  o.segundos = 120;
+  o.entradaMuda = caso.entrada == Entrada::Muda;
+  if (caso.entrada != Entrada::Vacia) {
+    o.entrada = [](std::string& trozo) {
+      trozo = "1\n";
+      return true;
+    };
+  }
+  const Ejecucion e = caso.ejecutar(o);
+  EXPECT_FALSE(e.agotado);
   EXPECT_EQ(e.senal, 0);
   EXPECT_EQ(e.codigo, 1);
-  EXPECT_EQ(e.errores,
-            "cmatriz: no se pudo escribir la salida: fichero demasiado grande (EFBIG)\n");
-  EXPECT_EQ(Leer(o.fichero), Leer(base.string() + ".salida").substr(0, 512));
+  EXPECT_EQ(e.errores, EsDeWindows() ? ComoEnWindows(caso.errores) : caso.errores);
+  if (caso.deLectura) {
+    EXPECT_EQ(e.salida, DialogoSinPausa());
+  }
 }
-
-// Sin descriptores libres poll no puede vigilar la entrada sin espera: leer
-// otra vez sin esperar sería dar vueltas, sin fin mientras la entrada calle.
-// Es un error de lectura, dicho como tal.
-TEST_F(ConLimites, UnaEntradaSinEsperaQueNoSePuedeEsperar) {
-  // Sin descriptores, el cargador dinámico no abriría las bibliotecas.
-  if (!CMATRIZ_ESTATICO) GTEST_SKIP() << "el programa no es estático";
-  Opciones o;
-  o.entradaSinEspera = true;
-  o.entradaMuda = true;
-  o.sinDescriptores = true;
-  ComprobarLecturaFallida(Ejecutar(OrdenDelPrograma(), o),
-                          "recurso no disponible por ahora (EAGAIN)");
-}
-
-// Una salida que no se puede escribir no es un éxito: el programa termina
-// pronto, sin romperse, lo dice en una línea de la salida de errores (salvo
-// un tubo roto: su lector se fue a propósito) y con su estado. Ni una
-// entrada que no se acaba ni una que calla lo hacen esperar.
-struct CasoPerdida {
-  const char* nombre;
-  Destino salida;
-  bool muda;  // la entrada, abierta, ni da datos ni llega a su fin
-  std::string aviso;
-};
 
 const std::string kLlena = "cmatriz: no se pudo escribir la salida: disco lleno (ENOSPC)\n";
 const std::string kCerrada =
     "cmatriz: no se pudo escribir la salida: descriptor incorrecto (EBADF)\n";
 
-std::ostream& operator<<(std::ostream& os, const CasoPerdida& caso) {
-  return os << caso.nombre;
-}
-
-class SalidaPerdida : public ::testing::TestWithParam<CasoPerdida> {};
-
-TEST_P(SalidaPerdida, TerminaProntoConEstadoUno) {
-  Opciones o;
-  o.salida = GetParam().salida;
-  // Solo un programa colgado llega a este plazo: uno que esperase
-  // respuestas sin nadie que viera las preguntas.
-  o.segundos = 120;
-  o.entradaMuda = GetParam().muda;
-  o.entrada = [](std::string& trozo) {
-    trozo = "1\n";
-    return true;
-  };
-  const Ejecucion e = Ejecutar(OrdenDelPrograma(), o);
-  EXPECT_FALSE(e.agotado);
-  EXPECT_EQ(e.senal, 0);
-  EXPECT_EQ(e.codigo, 1);
-  EXPECT_EQ(e.errores, EsDeWindows() ? ComoEnWindows(GetParam().aviso) : GetParam().aviso);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Lecturas, ErrorDeVerdad,
+    ::testing::Values(
+        CasoDeError{"Directorio", EntradaDirectorio, Entrada::Vacia, 0, true,
+                    "cmatriz: no se pudo leer la entrada: es un directorio (EISDIR)\n"},
+        CasoDeError{"SoloParaEscribir", EntradaSoloParaEscribir, Entrada::Vacia,
+                    kTambienEnWindows, true,
+                    "cmatriz: no se pudo leer la entrada: descriptor incorrecto (EBADF)\n"},
+        CasoDeError{"SocketSinConectar", EntradaSocketSinConectar, Entrada::Vacia, 0, true,
+                    "cmatriz: no se pudo leer la entrada: argumento incorrecto (EINVAL)\n"},
+        CasoDeError{"ConexionReiniciada", EntradaConexionReiniciada, Entrada::Vacia, 0, true,
+                    "cmatriz: no se pudo leer la entrada: conexion reiniciada por el otro "
+                    "extremo (ECONNRESET)\n"},
+        CasoDeError{"SinEsperaQueNoSePuedeEsperar", EntradaSinEsperaQueNoSePuedeEsperar,
+                    Entrada::Vacia, kSinLanzador | kEstatico, true,
+                    "cmatriz: no se pudo leer la entrada: recurso no disponible por ahora "
+                    "(EAGAIN)\n"},
+        CasoDeError{"TerminalColgado", TerminalColgado, Entrada::Vacia, 0, false,
+                    "cmatriz: no se pudo leer la entrada: error de entrada/salida (EIO)\n"
+                    "cmatriz: no se pudo escribir la salida: error de entrada/salida (EIO)\n"}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 INSTANTIATE_TEST_SUITE_P(
-    Destinos, SalidaPerdida,
-    ::testing::Values(CasoPerdida{"Llena", Destino::Llena, false, kLlena},
-                      CasoPerdida{"Cerrada", Destino::Cerrada, false, kCerrada},
-                      CasoPerdida{"TuboRoto", Destino::TuboRoto, false, ""},
-                      CasoPerdida{"LlenaYEntradaMuda", Destino::Llena, true, kLlena},
-                      CasoPerdida{"CerradaYEntradaMuda", Destino::Cerrada, true, kCerrada},
-                      CasoPerdida{"TuboRotoYEntradaMuda", Destino::TuboRoto, true, ""}),
+    Escrituras, ErrorDeVerdad,
+    ::testing::Values(
+        CasoDeError{"Llena", SalidaLlena, Entrada::SinFin, kTambienEnWindows, false, kLlena},
+        CasoDeError{"LlenaYEntradaMuda", SalidaLlena, Entrada::Muda, kTambienEnWindows, false,
+                    kLlena},
+        CasoDeError{"Cerrada", SalidaCerrada, Entrada::SinFin, kTambienEnWindows, false,
+                    kCerrada},
+        CasoDeError{"CerradaYEntradaMuda", SalidaCerrada, Entrada::Muda, kTambienEnWindows,
+                    false, kCerrada},
+        CasoDeError{"TuboRoto", SalidaTuboRoto, Entrada::SinFin, kTambienEnWindows, false, ""},
+        CasoDeError{"TuboRotoYEntradaMuda", SalidaTuboRoto, Entrada::Muda, kTambienEnWindows,
+                    false, ""},
+        CasoDeError{"FicheroMayorQueElPermitido", FicheroMayorQueElPermitido, Entrada::Vacia,
+                    kSinLanzador, false,
+                    "cmatriz: no se pudo escribir la salida: fichero demasiado grande "
+                    "(EFBIG)\n"},
+        CasoDeError{"SinEsperaQueNoSePuedeEsperar", SalidaSinEsperaQueNoSePuedeEsperar,
+                    Entrada::Muda, kSinLanzador | kEstatico, false,
+                    "cmatriz: no se pudo escribir la salida: recurso no disponible por ahora "
+                    "(EAGAIN)\n"},
+        CasoDeError{"ConexionReiniciada", SalidaConexionReiniciada, Entrada::Muda, 0, false,
+                    "cmatriz: no se pudo escribir la salida: conexion reiniciada por el otro "
+                    "extremo (ECONNRESET)\n"},
+        CasoDeError{"SocketSinConectar", SalidaSocketSinConectar, Entrada::Muda, 0, false,
+                    "cmatriz: no se pudo escribir la salida: conexion no establecida "
+                    "(ENOTCONN)\n"},
+        CasoDeError{"ConexionRechazada", SalidaConexionRechazada, Entrada::Muda, 0, false,
+                    "cmatriz: no se pudo escribir la salida: conexion rechazada "
+                    "(ECONNREFUSED)\n"}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Ante un terminal de verdad, como lo usa una persona. El .exe de Windows
@@ -377,6 +622,23 @@ TEST_F(AnteUnTerminal, SinSalidaTerminaSinEsperar) {
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_EQ(WEXITSTATUS(estado), 1);
+}
+
+// Bajo nohup ante un terminal, la entrada es /dev/null abierto solo para
+// escribir, y la salida y los errores van a nohup.out: la lectura falla,
+// como la de cat, y se dice allí tras el diálogo.
+TEST_F(AnteUnTerminal, BajoNohupLaEntradaNoSePuedeLeer) {
+  DirectorioTemporal directorio;
+  std::vector<std::string> orden = {"sh", "-c", "cd \"$0\" && exec nohup \"$@\"",
+                                    directorio.Dentro(".")};
+  for (const std::string& palabra : OrdenDelPrograma()) orden.push_back(palabra);
+  Terminal t = Terminal::Ejecutar(orden);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(WEXITSTATUS(estado), 1);
+  EXPECT_EQ(Leer(directorio.Dentro("nohup.out")),
+            DialogoSinPausa() +
+                "cmatriz: no se pudo leer la entrada: descriptor incorrecto (EBADF)\n");
 }
 
 // Ctrl-S y Ctrl-Q son teclas como las demás para la pausa, y la salida no se
@@ -977,6 +1239,42 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoPar{"TERMyUSR1", SIGTERM, SIGUSR1},
                       CasoPar{"SEGVyBUS", SIGSEGV, SIGBUS}, CasoPar{"TERMySYS", SIGTERM, SIGSYS},
                       CasoPar{"TSTPyVTALRM", SIGVTALRM, SIGTSTP}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Los dos bordes de double: un texto fuera de él, por arriba (1e400) o por
+// abajo (1e-400, tan cerca de 0 que en double sería 0), no es un número y
+// termina la lectura, y lo que le sigue ya no se lee. Uno dentro de double
+// pero fuera de float es infinito o cero, y la lectura sigue: el 5 es la
+// parte imaginaria.
+struct CasoBorde {
+  const char* nombre;
+  std::string entrada;
+  std::string A;  // el eco de A
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoBorde& caso) { return os << caso.nombre; }
+
+class BordeDeDouble : public ::testing::TestWithParam<CasoBorde> {};
+
+TEST_P(BordeDeDouble, FueraTerminaLaLecturaYDentroSigue) {
+  const Ejecucion e = Ejecutar(OrdenDelPrograma(), GetParam().entrada);
+  EXPECT_EQ(e.codigo, 0);
+  const std::string ultima = "Introduzca la parte imaginaria: ";
+  const std::size_t tras = e.salida.rfind(ultima);
+  ASSERT_NE(tras, std::string::npos) << e.salida;
+  std::string eco = "\n\n\n" + GetParam().A + "\n";
+  if (EsDeWindows()) eco = ComoEnWindows(eco);
+  EXPECT_EQ(e.salida.substr(tras + ultima.size(), eco.size()), eco);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entradas, BordeDeDouble,
+    ::testing::Values(CasoBorde{"PorArriba", "1e400 5\n", "0\t0\t\n0\t0\t"},
+                      CasoBorde{"PorAbajo", "1e-400 5\n", "0\t0\t\n0\t0\t"},
+                      CasoBorde{"NegativoPorAbajo", "-1e-400 5\n", "0\t0\t\n0\t0\t"},
+                      CasoBorde{"DentroPorArriba", "1e300 5\n", "inf+5i\t0\t\n0\t0\t"},
+                      CasoBorde{"DentroPorAbajo", "1e-300 5\n", "5i\t0\t\n0\t0\t"},
+                      CasoBorde{"NegativoDentroPorArriba", "-1e300 5\n", "-inf+5i\t0\t\n0\t0\t"}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Un número de cualquier longitud se lee en memoria que no crece con él y da

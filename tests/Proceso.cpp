@@ -101,8 +101,8 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   // Si el programa deja de leer, escribirle debe dar EPIPE, no matarnos.
   signal(SIGPIPE, SIG_IGN);
   int entrada[2] = {-1, -1}, salida[2] = {-1, -1}, errores[2] = {-1, -1};
-  const bool tuboDeEntrada =
-      !opciones.entradaCerrada && opciones.entradaDesde.empty();
+  const bool tuboDeEntrada = !opciones.entradaCerrada && opciones.entradaDesde.empty() &&
+                             opciones.descriptorDeEntrada < 0;
   if (tuboDeEntrada) Tubo(entrada);
   if (opciones.entradaSinEspera && entrada[0] >= 0)
     fcntl(entrada[0], F_SETFL, O_NONBLOCK);
@@ -121,6 +121,7 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   // hijo podría escribir a tiempo y esperar después una entrada que calla.
   if (opciones.salida == Destino::TuboRoto) Cerrar(salida[0]);
   Tubo(errores);
+  if (opciones.erroresLlenosSinEspera) resultado.rellenoDeErrores = Llenar(errores[1]);
 
   std::vector<char*> argv = Argumentos(orden);
 
@@ -131,6 +132,8 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
     signal(SIGPIPE, SIG_DFL);
     if (opciones.entradaCerrada) {
       close(0);
+    } else if (opciones.descriptorDeEntrada >= 0) {
+      dup2(opciones.descriptorDeEntrada, 0);
     } else if (desde >= 0) {
       dup2(desde, 0);
     } else {
@@ -157,6 +160,9 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
       case Destino::Cerrada:
         close(1);
         break;
+      case Destino::Descriptor:
+        dup2(opciones.descriptorDeSalida, 1);
+        break;
     }
     dup2(errores[1], 2);
     if (opciones.pilaKiB > 0) Limitar(RLIMIT_STACK, static_cast<rlim_t>(opciones.pilaKiB) * 1024);
@@ -173,7 +179,8 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   Cerrar(errores[1]);
   if (entrada[1] >= 0) fcntl(entrada[1], F_SETFL, O_NONBLOCK);
 
-  bool leyendoSalida = opciones.salida != Destino::TuboLlenoSinEspera;
+  bool leyendoSalida =
+      opciones.salida != Destino::TuboLlenoSinEspera && !opciones.erroresLlenosSinEspera;
   std::string pendiente;
   std::size_t enviado = 0;
   const auto limite = std::chrono::steady_clock::now() +
@@ -198,9 +205,9 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
                           resultado.salida.find(kPausa) == std::string::npos;
       if (!sigue && !espera) Cerrar(entrada[1]);
     }
-    // El tubo lleno no se lee hasta que el programa duerme esperándolo: su
-    // primera escritura ya ha dado EAGAIN. Entre miradas, una espera corta
-    // solo marca el paso.
+    // El tubo lleno (de la salida o de los errores) no se lee hasta que el
+    // programa duerme esperándolo: su primera escritura ya ha dado EAGAIN.
+    // Entre miradas, una espera corta solo marca el paso.
     if (!leyendoSalida) leyendoSalida = DuermeOTermino(hijo);
     if (!leyendoSalida && std::chrono::steady_clock::now() < limite) {
       poll(nullptr, 0, 5);
@@ -253,5 +260,7 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   if (WIFEXITED(estado)) resultado.codigo = WEXITSTATUS(estado);
   if (WIFSIGNALED(estado)) resultado.senal = WTERMSIG(estado);
   resultado.memoriaMaximaKiB = uso.ru_maxrss;
+  resultado.segundosDeCpu = static_cast<double>(uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) +
+                            static_cast<double>(uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
   return resultado;
 }

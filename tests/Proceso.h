@@ -15,7 +15,9 @@ struct Ejecucion {
   int senal = 0;    // la señal que lo terminó, si fue así
   bool agotado = false;  // se le mató por pasar del tiempo
   long memoriaMaximaKiB = 0;
+  double segundosDeCpu = 0;  // de usuario y de sistema
   std::size_t relleno = 0;
+  std::size_t rellenoDeErrores = 0;
 };
 
 enum class Destino {
@@ -29,6 +31,7 @@ enum class Destino {
   // 'x') va delante de la salida.
   TuboLlenoSinEspera,
   Fichero,   // el fichero Opciones::fichero, vacío al empezar
+  Descriptor,  // Opciones::descriptorDeSalida, que prepara la prueba
 };
 
 struct Opciones {
@@ -38,6 +41,9 @@ struct Opciones {
   bool entradaCerrada = false;
   // La entrada estándar es este fichero (o directorio) en vez de un tubo.
   std::string entradaDesde;
+  // O este descriptor, que prepara la prueba (un socket, un fichero abierto
+  // solo para escribir...), si no es -1.
+  int descriptorDeEntrada = -1;
   // El tubo de la entrada con O_NONBLOCK, como lo dejan algunos procesos
   // padre: una lectura sin datos da EAGAIN.
   bool entradaSinEspera = false;
@@ -51,6 +57,12 @@ struct Opciones {
   bool entradaAbiertaHastaLaPausa = false;
   Destino salida = Destino::Tubo;
   std::string fichero;
+  int descriptorDeSalida = -1;
+  // La salida de errores, un tubo con O_NONBLOCK ya lleno, como la salida
+  // en Destino::TuboLlenoSinEspera: su primera escritura da EAGAIN. Lo que
+  // ya había (Ejecucion::rellenoDeErrores bytes de 'x') va delante de los
+  // errores.
+  bool erroresLlenosSinEspera = false;
   // Límites del proceso (setrlimit), si no son 0: la pila en KiB, el tamaño
   // de un fichero en bytes, y ningún descriptor más (RLIMIT_NOFILE 0: poll
   // no puede vigilar ninguno).

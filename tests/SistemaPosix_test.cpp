@@ -1,6 +1,7 @@
-// La costura de POSIX con descriptores de verdad: las esperas de una entrada
-// y de una salida sin espera (tras un EAGAIN) siguen tras una señal que las
-// interrumpe, en vez de tomarla por un error.
+// La costura de POSIX con descriptores de verdad: sin entrada (el descriptor
+// 0 cerrado) la lectura da el fin, y con una que no se puede leer, su error;
+// las esperas de una entrada y de una salida sin espera (tras un EAGAIN)
+// siguen tras una señal que las interrumpe, en vez de tomarla por un error.
 #include "unix/SistemaPosix.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -35,11 +37,16 @@ struct Tubo {
   }
 };
 
-// El descriptor `estandar` del proceso (0 o 1) es `otro` mientras vive.
+// El descriptor `estandar` del proceso (0 o 1) es `otro` mientras vive, o
+// está cerrado si `otro` es -1.
 class DescriptorPrestado {
  public:
   DescriptorPrestado(int estandar, int otro) : estandar_(estandar), guardado_(dup(estandar)) {
-    dup2(otro, estandar_);
+    if (otro < 0) {
+      close(estandar_);
+    } else {
+      dup2(otro, estandar_);
+    }
   }
   ~DescriptorPrestado() {
     dup2(guardado_, estandar_);
@@ -106,6 +113,32 @@ bool EsperarConUnaSenal(Espera esperar, bool& interrumpida) {
   senal.join();
   sigaction(SIGUSR1, &anterior, nullptr);
   return resultado;
+}
+
+// EBADF son dos cosas para read: sin descriptor 0, no hay entrada, como con
+// una vacía (el fin); uno abierto solo para escribir (0>/dev/null, nohup ante
+// un terminal) no se puede leer: su error.
+TEST(LecturaDeLaEntrada, CerradaEsElFinYSoloParaEscribirEsUnError) {
+  const int soloParaEscribir = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(soloParaEscribir, 0);
+  char bloque[16];
+  int cerrada, abierta, error;
+  {
+    DescriptorPrestado entrada(STDIN_FILENO, -1);
+    Consola::SistemaPosix sistema;
+    cerrada = sistema.Leer(bloque, sizeof bloque);
+  }
+  {
+    DescriptorPrestado entrada(STDIN_FILENO, soloParaEscribir);
+    Consola::SistemaPosix sistema;
+    errno = 0;
+    abierta = sistema.Leer(bloque, sizeof bloque);
+    error = errno;
+  }
+  close(soloParaEscribir);
+  EXPECT_EQ(cerrada, 0);
+  EXPECT_EQ(abierta, -1);
+  EXPECT_EQ(error, EBADF);
 }
 
 TEST(EsperaDeLaEntrada, SigueTrasUnaSenal) {

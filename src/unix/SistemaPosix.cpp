@@ -1,6 +1,7 @@
 #include "SistemaPosix.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -29,7 +30,16 @@ bool EsperarDescriptor(int descriptor, short eventos) {
 }  // namespace
 
 int SistemaPosix::Leer(char* destino, int cuantos) {
-  return static_cast<int>(read(STDIN_FILENO, destino, static_cast<std::size_t>(cuantos)));
+  const int n = static_cast<int>(read(STDIN_FILENO, destino, static_cast<std::size_t>(cuantos)));
+  // EBADF es dos cosas: sin descriptor 0 (cerrado, <&-) no hay entrada, como
+  // con una vacía; uno abierto solo para escribir (0>/dev/null, o nohup ante
+  // un terminal) es una entrada que no se puede leer, un error. F_GETFD solo
+  // falla si no existe; si sale bien, errno puede haber cambiado igual.
+  if (n < 0 && errno == EBADF) {
+    if (fcntl(STDIN_FILENO, F_GETFD) < 0) return 0;
+    errno = EBADF;
+  }
+  return n;
 }
 
 bool SistemaPosix::EsperarEntrada() { return EsperarDescriptor(STDIN_FILENO, POLLIN); }

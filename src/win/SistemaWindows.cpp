@@ -30,7 +30,9 @@ bool SinEntrada() {
 SistemaWindows::SistemaWindows() : sinEntrada_(SinEntrada()) {}
 
 int SistemaWindows::Leer(char* destino, int cuantos) {
-  // Sin entrada, como en POSIX con el descriptor 0 cerrado: una vacía.
+  // Sin entrada, como en POSIX con el descriptor 0 cerrado: una vacía. Una
+  // abierta solo para escribir sí tiene manejador, y _read da EBADF: un
+  // error, como en POSIX.
   if (sinEntrada_) return 0;
   // En modo texto, como la consola: CR LF llega como LF y Ctrl-Z es el fin.
   return _read(0, destino, static_cast<unsigned>(cuantos));
