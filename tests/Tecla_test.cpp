@@ -224,6 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTecla{"RespuestaPm", "\x1b^hola\x1b\\", "abc"},
         CasoTecla{"CadenaSos", "\x1bXhola\x1b\\", "abc"},
         CasoTecla{"CadenaAnulada", "\x1b]11;rgb\x18", "abc"},
+        // En UTF-8, 0x9C es parte de un carácter (la Ü del título de la
+        // ventana), no el ST de 8 bits.
+        CasoTecla{"TituloEnUtf8", "\x1b]lT\xc3\x9c" "bingen\x1b\\", "abc"},
         CasoTecla{"AltX", "\x1bx", "abc"},
         CasoTecla{"AltEnie", "\x1b\xc3\xb1", "abc"},
         CasoTecla{"AltEuro", "\x1b\xe2\x82\xac", "abc"},

@@ -154,17 +154,21 @@ bool Propia(int senal) { return senal > 0 && senal < kSenales && estado.senales[
 // Acaba la espera con el terminal devuelto, si aún tiene su modo, y las
 // acciones de antes. Lo que se anotó y nadie atendió (la señal que la
 // terminó, las que llegaron con ella, las que llegaron mientras se leía la
-// tecla) se lanza otra vez con ellas aún bloqueadas, y al desbloquearlas el
+// tecla) se envía otra vez con ellas aún bloqueadas, y al desbloquearlas el
 // núcleo las da en su orden, el de un programa sin la espera: primero los
 // fallos, después la de menor número. Ninguna se pierde entre devolver el
-// terminal y devolver sus acciones.
+// terminal y devolver sus acciones. Con kill y no con raise: con la cola de
+// las señales en espera llena (RLIMIT_SIGPENDING, la del usuario), raise
+// (tgkill) de una de tiempo real da EAGAIN y la pierde; kill la deja
+// pendiente igual, sin su siginfo, como a un programa sin la espera. El
+// programa tiene un solo hilo: le llega a este.
 void Acabar() {
   if (crudo) Devolver();
   crudo = 0;
   for (int s = 1; s < kSenales; ++s)
     if (Propia(s)) sigaction(s, &estado.senales[s].anterior, nullptr);
   for (int s = 1; s < kSenales; ++s)
-    if (anotada[s] != 0) raise(s);
+    if (anotada[s] != 0) kill(getpid(), s);
   // Un fallo que no volvió a fallar, con la acción de omisión: termina el
   // programa como lo habría terminado.
   struct sigaction accion;
