@@ -21,6 +21,7 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -839,6 +840,40 @@ pid_t LanzarEnBash(Terminal& t, const std::string& antes = "") {
   return t.Programa();
 }
 
+// Espera el indicador del intérprete de `t`, lanza en él el programa
+// (LanzarEnBash) y espera su pausa; su número queda en `programa`.
+void LanzarHastaLaPausa(Terminal& t, pid_t& programa, const std::string& antes = "") {
+  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
+  programa = LanzarEnBash(t, antes);
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
+}
+
+// Detiene el programa del primer plano con `senal`, desde fuera, y espera a
+// que el intérprete lo vea y pida otra orden.
+void DetenerDesdeFuera(Terminal& t, pid_t programa, int senal) {
+  const std::size_t marca = t.Visto().size();
+  ASSERT_EQ(kill(programa, senal), 0);
+  ASSERT_TRUE(t.Detenido(programa)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+}
+
+// La tecla de la pausa, que espera en primer plano: el programa termina, el
+// terminal queda como lo tenía el intérprete (`suModo`, o el del principio),
+// y su estado es 0.
+void TeclaYEstadoCeroEnElInterprete(Terminal& t, const termios* suModo = nullptr) {
+  std::size_t marca = t.Visto().size();
+  t.Teclear("x");
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  EXPECT_TRUE(MismosAjustes(suModo != nullptr ? *suModo : t.Iniciales(), t.Ajustes()));
+  marca = t.Visto().size();
+  t.Teclear("echo \"[estado $?]\"\r");
+  EXPECT_TRUE(t.Esperar("[estado 0]", marca)) << t.Visto();
+  t.Teclear("exit\r");
+  const int estado = t.Terminar();
+  EXPECT_TRUE(WIFEXITED(estado)) << t.Visto();
+}
+
 // Un paso de la sesión: una señal que se envía al programa desde fuera (kill
 // en otro terminal), o una orden tecleada en bash ("" es un Intro solo).
 struct PasoEnBash {
@@ -866,10 +901,9 @@ class ControlDeTrabajosEnBash : public AnteUnTerminal,
 // tenía y el estado es 0.
 TEST_P(ControlDeTrabajosEnBash, ConFgEsperaOtraVezSuTecla) {
   Terminal t = Bash();
-  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
-  const pid_t programa = LanzarEnBash(t, GetParam().sinSIGCONT ? "trap \"\" CONT; " : "");
-  ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
+  pid_t programa;
+  ASSERT_NO_FATAL_FAILURE(
+      LanzarHastaLaPausa(t, programa, GetParam().sinSIGCONT ? "trap \"\" CONT; " : ""));
   bool enPrimerPlano = true;
   for (const PasoEnBash& paso : GetParam().pasos) {
     const std::size_t marca = t.Visto().size();
@@ -904,16 +938,7 @@ TEST_P(ControlDeTrabajosEnBash, ConFgEsperaOtraVezSuTecla) {
     }
   }
   EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
-  std::size_t marca = t.Visto().size();
-  t.Teclear("x");
-  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-  marca = t.Visto().size();
-  t.Teclear("echo \"[estado $?]\"\r");
-  EXPECT_TRUE(t.Esperar("[estado 0]", marca)) << t.Visto();
-  t.Teclear("exit\r");
-  const int estado = t.Terminar();
-  EXPECT_TRUE(WIFEXITED(estado)) << t.Visto();
+  TeclaYEstadoCeroEnElInterprete(t);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -936,14 +961,9 @@ INSTANTIATE_TEST_SUITE_P(
 // y se detiene al tocar el terminal. Con fg espera otra vez su tecla.
 TEST_F(AnteUnTerminal, ConReadlineUnSIGCONTDesdeFueraDejaSuModo) {
   Terminal t = Bash(true);
-  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
-  const pid_t programa = LanzarEnBash(t);
-  ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
-  std::size_t marca = t.Visto().size();
-  ASSERT_EQ(kill(programa, SIGSTOP), 0);
-  ASSERT_TRUE(t.Detenido(programa));
-  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  pid_t programa;
+  ASSERT_NO_FATAL_FAILURE(LanzarHastaLaPausa(t, programa));
+  ASSERT_NO_FATAL_FAILURE(DetenerDesdeFuera(t, programa, SIGSTOP));
   // El modo de readline: sin el modo canónico, como el de la pausa, pero
   // con Ctrl-Z, que la pausa no tiene.
   ASSERT_TRUE(t.Hasta([&t] {
@@ -951,50 +971,64 @@ TEST_F(AnteUnTerminal, ConReadlineUnSIGCONTDesdeFueraDejaSuModo) {
     return !(ahora.c_lflag & ICANON) && ahora.c_cc[VSUSP] != _POSIX_VDISABLE;
   }));
   const termios deReadline = t.Ajustes();
-  marca = t.Visto().size();
+  // Sigue, y se detiene otra vez al tocar el terminal (kill lo despierta
+  // antes de volver: la parada que se espera es la nueva).
   ASSERT_EQ(kill(programa, SIGCONT), 0);
-  ASSERT_TRUE(t.Esperar("Stopped", marca)) << t.Visto();
   ASSERT_TRUE(t.Detenido(programa));
+  const std::size_t marca = t.Visto().size();
+  t.Teclear("jobs -l\r");
+  ASSERT_TRUE(t.Esperar("Stopped (tty output)", marca)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
   EXPECT_TRUE(MismosAjustes(deReadline, t.Ajustes()));
   t.Teclear("fg\r");
   ASSERT_TRUE(t.Hasta([&t] { return t.Ajustes().c_cc[VSUSP] == _POSIX_VDISABLE; }));
   ASSERT_TRUE(t.Bloqueado(programa));
-  marca = t.Visto().size();
-  t.Teclear("x");
-  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
-  marca = t.Visto().size();
-  t.Teclear("echo \"[estado $?]\"\r");
-  EXPECT_TRUE(t.Esperar("[estado 0]", marca)) << t.Visto();
-  t.Teclear("exit\r");
-  t.Terminar();
+  TeclaYEstadoCeroEnElInterprete(t, &deReadline);
+}
+
+// El estado de salida, como el de waitpid, de un proceso terminado que su
+// padre aún no ha recogido (el campo 52 de /proc/PID/stat), o -1.
+int EstadoDeSalida(pid_t proceso) {
+  if (EstadoDe(proceso) != 'Z') return -1;
+  std::ifstream stat("/proc/" + std::to_string(proceso) + "/stat");
+  std::string linea;
+  std::getline(stat, linea);
+  const std::size_t cierre = linea.rfind(')');
+  if (cierre == std::string::npos) return -1;
+  std::istringstream campos(linea.substr(cierre + 2));
+  std::string campo;
+  // Tras el nombre, el campo 3 (el estado) es el primero.
+  for (int numero = 3; campos >> campo; ++numero)
+    if (numero == 52) return std::stoi(campo);
+  return -1;
 }
 
 // Detenida en segundo plano (SIGSTOP, bg, y al tocar el terminal SIGTTOU),
 // kill %1 la termina en seguida, como a cualquier programa, sin esperar a fg.
 TEST_F(AnteUnTerminal, EnSegundoPlanoKillLaTerminaEnSeguida) {
   Terminal t = Bash();
-  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
-  const pid_t programa = LanzarEnBash(t);
-  ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
+  pid_t programa;
+  ASSERT_NO_FATAL_FAILURE(LanzarHastaLaPausa(t, programa));
+  ASSERT_NO_FATAL_FAILURE(DetenerDesdeFuera(t, programa, SIGSTOP));
   std::size_t marca = t.Visto().size();
-  ASSERT_EQ(kill(programa, SIGSTOP), 0);
-  ASSERT_TRUE(t.Detenido(programa));
-  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
-  marca = t.Visto().size();
   t.Teclear("bg\r");
   ASSERT_TRUE(t.Esperar("Stopped", marca + 2)) << t.Visto();
   ASSERT_TRUE(t.Detenido(programa));
-  marca = t.Visto().size();
   t.Teclear("kill %1\r");
-  ASSERT_TRUE(t.Esperar("Terminated", marca)) << t.Visto();
-  EXPECT_TRUE(t.Hasta([programa] {
-    const char estado = EstadoDe(programa);
-    return estado == 'Z' || estado == '\0';
-  }));
+  // Muere por SIGTERM sin seguir en primer plano. Se mira en el programa,
+  // terminado y sin recoger: bash a veces no ve su fin hasta mucho después
+  // (y dice, con lo que sabía, que seguía detenido).
+  int estado = -1;
+  ASSERT_TRUE(t.Hasta([programa, &estado] {
+    estado = EstadoDeSalida(programa);
+    return estado >= 0 || EstadoDe(programa) == '\0';
+  })) << t.Visto();
+  if (estado >= 0) {
+    EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGTERM) << estado;
+  } else {
+    EXPECT_TRUE(t.Esperar("Terminated", marca)) << t.Visto();
+  }
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-  t.Teclear("exit\r");
-  t.Terminar();
 }
 
 // En dash, que no devuelve el terminal a su modo cuando un trabajo se
@@ -1002,26 +1036,16 @@ TEST_F(AnteUnTerminal, EnSegundoPlanoKillLaTerminaEnSeguida) {
 // devuelve cada vez (su manejador vuelve tras cada parada).
 TEST_F(AnteUnTerminal, EnDashDosSIGTSTPConFgEntreMediasDevuelvenElTerminal) {
   Terminal t = Dash();
-  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
-  const pid_t programa = LanzarEnBash(t);
-  ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
+  pid_t programa;
+  ASSERT_NO_FATAL_FAILURE(LanzarHastaLaPausa(t, programa));
   for (int vez = 0; vez < 2; ++vez) {
-    const std::size_t marca = t.Visto().size();
-    ASSERT_EQ(kill(programa, SIGTSTP), 0);
-    ASSERT_TRUE(t.Detenido(programa));
-    ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+    ASSERT_NO_FATAL_FAILURE(DetenerDesdeFuera(t, programa, SIGTSTP));
     EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes())) << "la vez " << vez;
     t.Teclear("fg\r");
     ASSERT_TRUE(t.EnCrudo()) << t.Visto();
     ASSERT_TRUE(t.Bloqueado(programa));
   }
-  const std::size_t marca = t.Visto().size();
-  t.Teclear("x");
-  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-  t.Teclear("exit\r");
-  t.Terminar();
+  TeclaYEstadoCeroEnElInterprete(t);
 }
 
 // En dash, tras SIGSTOP, que no se puede atender, el terminal se queda con
@@ -1030,28 +1054,15 @@ TEST_F(AnteUnTerminal, EnDashDosSIGTSTPConFgEntreMediasDevuelvenElTerminal) {
 // al programa en primer plano, que espera su tecla en su modo.
 TEST_F(AnteUnTerminal, EnDashTrasSIGSTOPSeSigueConFg) {
   Terminal t = Dash();
-  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
-  const pid_t programa = LanzarEnBash(t);
-  ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
-  std::size_t marca = t.Visto().size();
-  ASSERT_EQ(kill(programa, SIGSTOP), 0);
-  ASSERT_TRUE(t.Detenido(programa));
-  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  pid_t programa;
+  ASSERT_NO_FATAL_FAILURE(LanzarHastaLaPausa(t, programa));
+  ASSERT_NO_FATAL_FAILURE(DetenerDesdeFuera(t, programa, SIGSTOP));
   ASSERT_TRUE(t.Bloqueado()) << t.Visto();
   t.Teclear("fg\r");
   ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; })) << t.Visto();
   ASSERT_TRUE(t.Bloqueado(programa));
   EXPECT_FALSE(t.Ajustes().c_lflag & (ICANON | ECHO));
-  marca = t.Visto().size();
-  t.Teclear("x");
-  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-  marca = t.Visto().size();
-  t.Teclear("echo \"[estado $?]\"\r");
-  EXPECT_TRUE(t.Esperar("[estado 0]", marca)) << t.Visto();
-  t.Teclear("exit\r");
-  t.Terminar();
+  TeclaYEstadoCeroEnElInterprete(t);
 }
 
 // Sin ningún descriptor libre (RLIMIT_NOFILE de 3, los de la entrada, la

@@ -1,5 +1,7 @@
 #include "Proceso.h"
 
+#include "Terminal.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -65,12 +67,8 @@ DirectorioTemporal::~DirectorioTemporal() {
 }
 
 bool DuermeOTermino(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string linea(std::istreambuf_iterator<char>(stat), {});
-  const std::size_t cierre = linea.rfind(')');
-  if (cierre == std::string::npos) return true;
-  const char estado = linea.size() > cierre + 2 ? linea[cierre + 2] : 'Z';
-  return estado == 'S' || estado == 'Z' || estado == 'X';
+  const char estado = EstadoDe(pid);
+  return estado == 'S' || estado == 'Z' || estado == 'X' || estado == '\0';
 }
 
 std::vector<std::string> OrdenDelPrograma() {

@@ -144,8 +144,15 @@ void Interpretar(const std::function<void()>& programa, int ordenes) {
 }  // namespace
 
 char EstadoDe(pid_t proceso) {
-  std::ifstream stat("/proc/" + std::to_string(proceso) + "/stat");
-  const std::string linea(std::istreambuf_iterator<char>(stat), {});
+  // Con read y no con un ifstream: si el proceso desaparece entre abrir y
+  // leer, read da ESRCH, y el filebuf de libstdc++ lanzaría una excepción.
+  const int fd = open(("/proc/" + std::to_string(proceso) + "/stat").c_str(), O_RDONLY);
+  if (fd < 0) return '\0';
+  char bloque[512];
+  const ssize_t n = read(fd, bloque, sizeof bloque);
+  close(fd);
+  if (n <= 0) return '\0';
+  const std::string linea(bloque, static_cast<std::size_t>(n));
   // El estado va tras el nombre entre paréntesis.
   const std::size_t cierre = linea.rfind(')');
   return cierre != std::string::npos && linea.size() > cierre + 2 ? linea[cierre + 2] : '\0';
