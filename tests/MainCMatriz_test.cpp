@@ -1204,6 +1204,52 @@ TEST_F(ConStrace, SiOtroLectorSeLlevaElByteSigueEsperandoYUnaSenalLaTermina) {
   EXPECT_NE(Leer(registro).find("= 1 (INJECTED)"), std::string::npos) << Leer(registro);
 }
 
+// Una señal que llega con la tecla, después de que ppoll la vea y antes de
+// leerla (strace la envía al entrar en el rt_sigprocmask que desbloquea las
+// señales para el read), manda sobre ella: el programa termina por la señal
+// y la tecla queda para quien lea después, aquí el sh que lo ejecutó.
+TEST_F(ConStrace, UnaSenalQueLlegaConLaTeclaMandaSobreElla) {
+  // Con sh delante, que tras el programa dice lo que quedó en el terminal.
+  const auto conSh = [](std::vector<std::string> orden) {
+    orden.insert(orden.begin(), {"sh", "-c",
+                                 "\"$@\"; printf '[lee]'; IFS= read -r resto; "
+                                 "printf '[%s]' \"$resto\"",
+                                 "sh"});
+    return orden;
+  };
+  const auto hastaElResto = [](Terminal& t) {
+    ASSERT_NO_FATAL_FAILURE(HastaElAviso(t));
+    ASSERT_TRUE(t.EnCrudo());
+    t.Teclear("x");
+    ASSERT_TRUE(t.Esperar("[lee]")) << t.Visto();
+    t.Teclear("\r");
+    t.Terminar();
+  };
+  // Primero, cuál es ese rt_sigprocmask: el último antes del read de la x.
+  const std::string antes = directorio_.Dentro("antes");
+  {
+    Terminal t = Terminal::Ejecutar(conSh(Orden(antes, "rt_sigprocmask,read", {})));
+    ASSERT_NO_FATAL_FAILURE(hastaElResto(t));
+    ASSERT_NE(t.Visto().find("[lee]\r\n[]"), std::string::npos) << t.Visto();
+  }
+  std::ifstream lineas(antes);
+  int desbloqueos = 0, elDeLaTecla = 0;
+  for (std::string linea; std::getline(lineas, linea) && elDeLaTecla == 0;) {
+    if (linea.rfind("rt_sigprocmask(", 0) == 0) ++desbloqueos;
+    if (linea.rfind("read(0, \"x\", 1)", 0) == 0) elDeLaTecla = desbloqueos;
+  }
+  ASSERT_GT(elDeLaTecla, 0) << Leer(antes);
+  const std::string registro = directorio_.Dentro("registro");
+  Terminal t = Terminal::Ejecutar(conSh(Orden(
+      registro, "rt_sigprocmask,read",
+      {"-e", "inject=rt_sigprocmask:signal=SIGTERM:when=" + std::to_string(elDeLaTecla)})));
+  ASSERT_NO_FATAL_FAILURE(hastaElResto(t));
+  EXPECT_NE(t.Visto().find("[lee]\r\n[x]"), std::string::npos) << t.Visto();
+  EXPECT_NE(Leer(registro).find("+++ killed by SIGTERM +++"), std::string::npos)
+      << Leer(registro);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
 // Dos señales que le llegan a la vez, detenido en la pausa: al seguir
 // termina por la misma que un programa sin pausa (sleep), la que el núcleo
 // da antes: los fallos primero, y después la de menor número. Bajo un

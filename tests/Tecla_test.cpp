@@ -958,6 +958,22 @@ TEST(PausaDetenida, EnSegundoPlanoUnaSenalQueTerminaLaTerminaEnSeguida) {
   EXPECT_EQ(t.Visto().substr(marca), "[muere por " + Numero(SIGTERM) + ", igual, resto ]");
 }
 
+// Una que detiene y una que termina, de mayor número, a la vez: como a
+// cualquier programa, primero la detiene (con el terminal devuelto) y, al
+// seguir, la termina.
+TEST(PausaDetenida, UnaQueDetieneYUnaQueTerminaALaVezLaDetieneYDespuesLaTermina) {
+  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
+  const pid_t programa = EnLaPausa(t);
+  ASSERT_GT(programa, 0) << t.Visto();
+  if (!EnviarJuntas(programa, {SIGVTALRM, SIGTSTP})) GTEST_SKIP() << "sin ptrace";
+  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTSTP, "igual"))) << t.Visto();
+  const std::size_t marca = t.Visto().size();
+  t.SeguirEnPrimerPlano();
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto().substr(marca), "[muere por " + Numero(SIGVTALRM) + ", igual, resto ]");
+}
+
 // Detenida a mitad de una tecla (leído ESC, esperando el resto) y seguida
 // cuando ya pasó la demora, la tecla es lo leído: la pausa termina sin
 // esperar otra. La señal tiene que llegar antes de que venza la demora:

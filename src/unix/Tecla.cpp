@@ -376,7 +376,6 @@ bool LeerByte(unsigned char& byte, const Reloj::time_point* limite) {
     if (listos == 0) return false;
     if (vigilado.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
     const ssize_t n = ConSenales([&byte] { return read(estado.terminal, &byte, 1); });
-    if (fallo != 0) return false;
     if (n == 1) return true;
     // EINTR: una señal antes de leer (la que llega con la tecla manda sobre
     // ella, que queda para quien lea después), SIGTTIN en segundo plano, u
