@@ -381,6 +381,26 @@ TEST_P(SenalAnteLaPausa, DevuelveElTerminalYTerminaPorElla) {
 INSTANTIATE_TEST_SUITE_P(Senales, SenalAnteLaPausa, ::testing::ValuesIn(SenalesQueTerminan()),
                          [](const auto& caso) { return NombreDeSenal(caso.param); });
 
+// Con la cola de las señales en espera llena (la del usuario, que llena
+// cualquier otro proceso suyo; aquí, RLIMIT_SIGPENDING 0 en el hijo), una de
+// tiempo real enviada con kill llega igual, sin su siginfo, y la pausa
+// termina por ella como terminaría un programa sin la pausa.
+TEST(SenalConLaColaLlena, DevuelveElTerminalYTerminaPorElla) {
+  Terminal t = Terminal::Lanzar([] {
+    const rlimit llena = {0, 0};
+    setrlimit(RLIMIT_SIGPENDING, &llena);
+    PausaEInforme();
+  });
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  ASSERT_EQ(kill(t.Hijo(), SIGRTMIN), 0);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), SIGRTMIN);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
 // ---- Los fallos del procesador ----
 
 // Fallos de verdad, del procesador.

@@ -130,13 +130,17 @@ extern "C" void Fallar(int senal) {
 // Con las señales que se anotan aún bloqueadas, ninguna se pierde entre
 // devolver el terminal y devolver sus acciones: la que llegue queda
 // pendiente y, al desbloquearse, hace lo que hacía antes de la espera. La
-// que la terminó se lanza otra vez y hace lo mismo.
+// que la terminó se envía otra vez y hace lo mismo: con kill y no con raise,
+// porque con la cola de las señales en espera llena (RLIMIT_SIGPENDING, la
+// del usuario) raise (tgkill) de una de tiempo real da EAGAIN y la pierde;
+// kill la deja pendiente igual, sin su siginfo, como a un programa sin la
+// espera. El programa tiene un solo hilo: le llega a este.
 void Terminar() {
   if (estado.crudo) Devolver();
   estado.crudo = false;
   for (int s = 1; s < kSenales; ++s)
     if (estado.propia[s]) sigaction(s, &estado.anterior[s], nullptr);
-  if (estado.terminaPor != 0) raise(estado.terminaPor);
+  if (estado.terminaPor != 0) kill(getpid(), estado.terminaPor);
   sigprocmask(SIG_SETMASK, &estado.previa, nullptr);
 }
 
