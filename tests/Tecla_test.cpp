@@ -18,6 +18,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -693,10 +694,17 @@ TEST(PausaDetenida, MilesDeSenalesEnColaTerminanPorLaPrimera) {
   Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
   const pid_t programa = DetenidaEnLaPausa(t);
   ASSERT_GT(programa, 0) << t.Visto();
+  // Hasta 70.000, o hasta donde deje la cola (RLIMIT_SIGPENDING). La cola es
+  // del usuario, no del proceso: otras ejecuciones de esta prueba a la vez
+  // (tests/carga) pueden tenerla llena, y sigqueue da EAGAIN hasta que sus
+  // programas terminan. Se espera a que haya sitio para miles.
+  constexpr int kMiles = 1000;
   int enviadas = 0;
-  // Hasta 70.000, o hasta donde deje la cola (RLIMIT_SIGPENDING).
-  while (enviadas < 70000 && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
-  ASSERT_GT(enviadas, 0);
+  ASSERT_TRUE(t.Hasta([&] {
+    while (enviadas < 70000 && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
+    return enviadas >= kMiles || errno != EAGAIN;
+  })) << enviadas << " en cola";
+  ASSERT_GE(enviadas, kMiles);
   t.SeguirEnPrimerPlano();
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
