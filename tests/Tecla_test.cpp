@@ -20,6 +20,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -562,6 +564,26 @@ TEST_P(SenalAnteLaPausa, DevuelveElTerminalYTerminaPorElla) {
 INSTANTIATE_TEST_SUITE_P(Senales, SenalAnteLaPausa, ::testing::ValuesIn(SenalesQueTerminan()),
                          [](const auto& caso) { return NombreDeSenal(caso.param); });
 
+// Con la cola de las señales en espera llena (la del usuario, que llena
+// cualquier otro proceso suyo; aquí, RLIMIT_SIGPENDING 0 en el hijo), una de
+// tiempo real enviada con kill llega igual, sin su siginfo, y la pausa
+// termina por ella como terminaría un programa sin la pausa.
+TEST(SenalConLaColaLlena, DevuelveElTerminalYTerminaPorElla) {
+  Terminal t = Terminal::Lanzar([] {
+    const rlimit llena = {0, 0};
+    setrlimit(RLIMIT_SIGPENDING, &llena);
+    PausaEInforme();
+  });
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  ASSERT_EQ(kill(t.Hijo(), SIGRTMIN), 0);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), SIGRTMIN);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
 // ---- Los fallos del procesador ----
 
 // Fallos de verdad, del procesador.
@@ -1051,10 +1073,23 @@ TEST(PausaDetenida, MilesDeSenalesEnColaTerminanPorLaPrimera) {
   Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
   const pid_t programa = DetenidaEnLaPausa(t);
   ASSERT_GT(programa, 0) << t.Visto();
+  // Hasta 70.000, o la mitad de la cola (RLIMIT_SIGPENDING), que es del
+  // usuario y no del proceso: llena, sus otros procesos no podrían encolar
+  // ninguna ni crear un temporizador. Otras ejecuciones de esta prueba a la
+  // vez (tests/carga) pueden tenerla llena, y sigqueue da EAGAIN hasta que
+  // sus programas terminan: se espera a que haya sitio para miles.
+  rlimit cola{};
+  ASSERT_EQ(getrlimit(RLIMIT_SIGPENDING, &cola), 0);
+  const int tope = cola.rlim_cur == RLIM_INFINITY || cola.rlim_cur / 2 >= 70000
+                       ? 70000
+                       : static_cast<int>(cola.rlim_cur / 2);
+  const int miles = std::min(1000, tope);
   int enviadas = 0;
-  // Hasta 70.000, o hasta donde deje la cola (RLIMIT_SIGPENDING).
-  while (enviadas < 70000 && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
-  ASSERT_GT(enviadas, 0);
+  ASSERT_TRUE(t.Hasta([&] {
+    while (enviadas < tope && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
+    return enviadas >= miles || errno != EAGAIN;
+  })) << enviadas << " en cola";
+  ASSERT_GE(enviadas, miles);
   t.SeguirEnPrimerPlano();
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();

@@ -124,9 +124,12 @@ void Interpretar(const std::function<void()>& programa, int ordenes) {
     // terminó una señal, con su propio modo.
     tcsetpgrp(0, getpgrp());
     if (WIFSTOPPED(estado)) {
+      // Su modo antes de decirlo: cuando la prueba lo lee, el terminal ya no
+      // tiene el que dejó el programa, y esperar su modo tras fg espera el
+      // que el programa pone otra vez.
+      tcsetattr(0, TCSANOW, &iniciales);
       std::printf("[detenido por %d, %s]", WSTOPSIG(estado), como);
       std::fflush(stdout);
-      tcsetattr(0, TCSANOW, &iniciales);
       continue;
     }
     const std::string resto = LoQueQueda(0);
