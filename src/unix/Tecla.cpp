@@ -372,8 +372,7 @@ bool LeerByte(unsigned char& byte, const Reloj::time_point* limite) {
     const int listos = ppoll(&vigilado, 1, limite != nullptr ? &queda : nullptr, &estado.previa);
     if (fallo != 0) return false;
     if (listos < 0 && errno == EINTR) continue;
-    if (listos < 0) return false;
-    if (listos == 0) return false;
+    if (listos <= 0) return false;
     if (vigilado.revents & (POLLERR | POLLHUP | POLLNVAL)) return false;
     const ssize_t n = ConSenales([&byte] { return read(estado.terminal, &byte, 1); });
     if (n == 1) return true;
