@@ -129,21 +129,31 @@ void Devolver() {
 // Un fallo no espera a la espera: al volver de un manejador que solo anotase,
 // el procesador ejecutaría otra vez la instrucción que falla, para siempre.
 // Con solo llamadas seguras en un manejador, devuelve el terminal y pone la
-// acción de antes. Si el fallo es del procesador (si_code > 0), vuelve: la
-// instrucción falla otra vez y el núcleo da a esa acción su propio siginfo
-// (la dirección del fallo), como sin la espera; la de omisión termina el
-// programa. Si la señal se envió (kill, raise, sigqueue), no hay instrucción
-// que repetir: se lanza otra vez, y al volver hace lo que hacía antes. Por
-// eso, enviadas, ganan a las que solo se anotan. Si el programa sigue aquí
-// (una llamada que seccomp impidió con SIGSYS no se repite), Acabar la
-// lanza.
-extern "C" void AlFallar(int senal, siginfo_t* informacion, void*) {
+// acción de antes. Si esa acción es un manejador del programa y el fallo es
+// del procesador (si_code > 0), se le llama con el siginfo y el contexto del
+// núcleo (la dirección del fallo), como lo llamaría él sin la espera; al
+// volver, el programa sigue donde seguiría sin ella. Si no, se lanza la
+// señal otra vez, y al volver termina el programa por ella (o hace lo que
+// hacía antes, si se envió). Volver sin más no serviría: no en todas las
+// máquinas se repite la instrucción (en s390x un SIGILL deja la dirección
+// tras ella, y una llamada que seccomp impidió con SIGSYS no se repite). Por
+// eso, enviadas, ganan a las que solo se anotan.
+extern "C" void AlFallar(int senal, siginfo_t* informacion, void* contexto) {
   const int error = errno;
   if (crudo) Devolver();
   crudo = 0;
-  sigaction(senal, &estado.senales[senal].anterior, nullptr);
+  const struct sigaction& anterior = estado.senales[senal].anterior;
+  sigaction(senal, &anterior, nullptr);
   fallo = senal;
-  if (informacion == nullptr || informacion->si_code <= 0) raise(senal);
+  if (informacion != nullptr && informacion->si_code > 0 && anterior.sa_handler != SIG_DFL) {
+    if (anterior.sa_flags & SA_SIGINFO) {
+      anterior.sa_sigaction(senal, informacion, contexto);
+    } else {
+      anterior.sa_handler(senal);
+    }
+  } else {
+    raise(senal);
+  }
   errno = error;
 }
 
@@ -169,11 +179,6 @@ void Acabar() {
     if (Propia(s)) sigaction(s, &estado.senales[s].anterior, nullptr);
   for (int s = 1; s < kSenales; ++s)
     if (anotada[s] != 0) kill(getpid(), s);
-  // Un fallo que no volvió a fallar, con la acción de omisión: termina el
-  // programa como lo habría terminado.
-  struct sigaction accion;
-  if (fallo != 0 && sigaction(fallo, nullptr, &accion) == 0 && accion.sa_handler == SIG_DFL)
-    raise(fallo);
   sigprocmask(SIG_SETMASK, &estado.previa, nullptr);
 }
 
