@@ -31,20 +31,26 @@ endif()
 # Con el compilador cruzado, el programa se enlaza con la biblioteca de C de
 # otro paquete: la de libc6-ARQUITECTURA-cross (o la de 32 bits, libc6-i386),
 # no la de libc6 de esa arquitectura, que no está instalada. dpkg-shlibdeps
-# la busca donde la tomó el enlazador (la que nombra el guion libc.so), y
-# preparar.cmake le da su dependencia: la del fichero shlibs de ese paquete,
-# que Debian hace de la misma glibc, con el nombre libc6.
+# la busca donde la tomó el enlazador (la que nombra el guion libc.so, y su
+# cargador dinámico, que en mips64el está en otra carpeta), y preparar.cmake
+# le da su dependencia: la del fichero shlibs de ese paquete, que Debian hace
+# de la misma glibc, con el nombre libc6.
 if(CMATRIZ_DEBIAN AND CMAKE_CROSSCOMPILING)
   separate_arguments(opciones UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
   execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${opciones} -print-file-name=libc.so
     OUTPUT_VARIABLE guion OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   file(STRINGS "${guion}" grupo REGEX "^GROUP")
   string(REGEX MATCH "/[^ ]*/libc\\.so\\.[0-9]+" CPACK_CMATRIZ_LIBC "${grupo}")
+  string(REGEX MATCHALL "/[^ ]*\\.so\\.[0-9]+" bibliotecas "${grupo}")
   if(NOT CPACK_CMATRIZ_LIBC)
     message(FATAL_ERROR "${guion} no nombra la biblioteca de C: ${grupo}")
   endif()
-  get_filename_component(carpeta "${CPACK_CMATRIZ_LIBC}" DIRECTORY)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${carpeta}")
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
+  foreach(biblioteca IN LISTS bibliotecas)
+    get_filename_component(carpeta "${biblioteca}" DIRECTORY)
+    list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${carpeta}")
+  endforeach()
+  list(REMOVE_DUPLICATES CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
 endif()
 # En x86 de 32 bits el programa usa SSE2 (CMakeLists.txt), que la
 # arquitectura i386 de Debian no garantiza: sse2-support no se instala en un
