@@ -21,7 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # Estáticos, para que qemu-user los ejecute sin las bibliotecas del otro
-# procesador a mano.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# procesador a mano; el programa del paquete de Debian de esa máquina
+# (CMATRIZ_ESTATICO=OFF, preset debian-MAQUINA) no: qemu lo ejecuta con las
+# bibliotecas del compilador cruzado (qemu -L /usr/TRIPLETE).
+if(NOT DEFINED CMATRIZ_ESTATICO OR CMATRIZ_ESTATICO)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
 # El lanzador de las pruebas (tests/CMakeLists.txt).
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMATRIZ_QEMU}")

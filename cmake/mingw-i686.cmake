@@ -3,7 +3,12 @@ set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 
 # La variante posix: GoogleTest necesita std::mutex, que la variante win32
-# de GCC 12 no tiene. Con -static el programa sigue sin DLL propias.
+# de GCC 12 no tiene. Con -static el programa sigue sin DLL propias. Lleva
+# así dentro lo que libstdc++ usa de winpthreads para iniciar un static
+# local una sola vez (__cxa_guard_acquire): el programa no tiene hilos, y
+# con la variante win32 no lo llevaría, pero el .exe del zip es el mismo que
+# prueban las pruebas bajo Wine (.ci/run lo compara); el aviso de
+# winpthreads va con él, en AVISOS.
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)

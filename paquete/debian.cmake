@@ -1,6 +1,8 @@
 # El paquete de Debian, con el generador DEB de CPack (preset
-# paquete-debian): lo que instala cmake --install, más lo que Debian pide y
-# que prepara paquete/preparar.cmake antes de empaquetar.
+# paquete-debian, y debian-MAQUINA para las otras máquinas): lo que instala
+# cmake --install de una compilación con CMATRIZ_DEBIAN (el programa
+# enlazado dinámicamente, con las opciones de dpkg-buildflags), más lo que
+# Debian pide y que prepara paquete/preparar.cmake antes de empaquetar.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # cmatriz_VERSIÓN_ARQUITECTURA.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -10,10 +12,9 @@ Un programa de consola que pide dos matrices complejas de 2×2 elemento a
 elemento, las escribe, escribe su suma, su diferencia y su producto, y
 espera una tecla. Los resultados se calculan en precisión simple y dan los
 mismos bytes en todas las máquinas. Todo su diálogo está en castellano.]=])
-set(CPACK_PACKAGE_CONTACT
-  "Seed 4b284ed5 maintainers <maintainers@users.noreply.c-seed-4b284ed5.example>")
-# Enlazado estáticamente: no depende de ninguna biblioteca del sistema.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+# Depends, de dpkg-shlibdeps: las bibliotecas que el programa carga.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_CMATRIZ_DEBIAN "${CMATRIZ_DEBIAN}")
 # Sin la información de depuración, como Debian instala los programas; el
 # de build/ la conserva.
 set(CPACK_STRIP_FILES ON)
@@ -26,6 +27,30 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # (CMATRIZ_ARQUITECTURA_DEBIAN); en esta, CPack la pide a dpkg.
 if(DEFINED CMATRIZ_ARQUITECTURA_DEBIAN)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${CMATRIZ_ARQUITECTURA_DEBIAN}")
+endif()
+# Con el compilador cruzado, el programa se enlaza con la biblioteca de C de
+# otro paquete: la de libc6-ARQUITECTURA-cross (o la de 32 bits, libc6-i386),
+# no la de libc6 de esa arquitectura, que no está instalada. dpkg-shlibdeps
+# la busca donde la tomó el enlazador (la que nombra el guion libc.so, y su
+# cargador dinámico, que en mips64el está en otra carpeta), y preparar.cmake
+# le da su dependencia: la del fichero shlibs de ese paquete, que Debian hace
+# de la misma glibc, con el nombre libc6.
+if(CMATRIZ_DEBIAN AND CMAKE_CROSSCOMPILING)
+  separate_arguments(opciones UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+  execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${opciones} -print-file-name=libc.so
+    OUTPUT_VARIABLE guion OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  file(STRINGS "${guion}" grupo REGEX "^GROUP")
+  string(REGEX MATCH "/[^ ]*/libc\\.so\\.[0-9]+" CPACK_CMATRIZ_LIBC "${grupo}")
+  string(REGEX MATCHALL "/[^ ]*\\.so\\.[0-9]+" bibliotecas "${grupo}")
+  if(NOT CPACK_CMATRIZ_LIBC)
+    message(FATAL_ERROR "${guion} no nombra la biblioteca de C: ${grupo}")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
+  foreach(biblioteca IN LISTS bibliotecas)
+    get_filename_component(carpeta "${biblioteca}" DIRECTORY)
+    list(APPEND CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${carpeta}")
+  endforeach()
+  list(REMOVE_DUPLICATES CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
 endif()
 # En x86 de 32 bits el programa usa SSE2 (CMakeLists.txt), que la
 # arquitectura i386 de Debian no garantiza: sse2-support no se instala en un
@@ -40,5 +65,3 @@ file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/changelog" primera LIMIT_COUNT 1)
 if(NOT primera MATCHES "^cmatriz \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "paquete/changelog no empieza por la versión ${PROJECT_VERSION}: ${primera}")
 endif()
-set(CPACK_CMATRIZ_PAQUETE "${CMAKE_CURRENT_LIST_DIR}")
-list(APPEND CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/preparar.cmake")

@@ -1,5 +1,6 @@
 # Instala el programa en un prefijo nuevo y vacío bajo PREFIJO, y comprueba
-# que queda en bin/ con su página de manual en share/man/man1/, que da la
+# que queda en bin/ con su página de manual en share/man/man1/ y su licencia
+# en share/doc/cmatriz/, que da la
 # salida exacta del ejemplo y, si ESTATICO, que no necesita cargador
 # dinámico (ningún INTERP entre sus cabeceras de programa). Un prefijo
 # propio en cada ejecución: dos ejecuciones a la vez no se pisan.
@@ -11,7 +12,8 @@ execute_process(
   COMMAND "${CMAKE_COMMAND}" --install "${BINARIO}" --prefix "${PREFIJO}" --config "${CONFIG}"
   COMMAND_ERROR_IS_FATAL ANY)
 set(programa "${PREFIJO}/bin/cmatriz")
-foreach(instalado "${programa}" "${PREFIJO}/share/man/man1/cmatriz.1")
+foreach(instalado "${programa}" "${PREFIJO}/share/man/man1/cmatriz.1"
+    "${PREFIJO}/share/doc/cmatriz/LICENSE")
   if(NOT EXISTS "${instalado}")
     message(FATAL_ERROR "no se instaló ${instalado}")
   endif()
