@@ -644,6 +644,9 @@ void ProhibirLaEsperaYEsperar() {
 struct CasoFallo {
   const char* nombre;
   void (*fallar)();
+  // Lo que falla igual sin la pausa, si no es `fallar` mismo: un fallo que
+  // `fallar` deja preparado para la espera.
+  void (*sinPausa)() = nullptr;
 };
 
 // La señal con la que muere un proceso que falla así, sin pausa, o 0 si en
@@ -675,7 +678,7 @@ class FalloDelProcesador : public ::testing::TestWithParam<CasoFallo> {};
 // la pausa: no vuelve a la instrucción que falla una y otra vez.
 TEST_P(FalloDelProcesador, DevuelveElTerminalYTerminaPorSuSenal) {
   void (*fallar)() = GetParam().fallar;
-  const int senal = SenalDelFallo(fallar);
+  const int senal = SenalDelFallo(GetParam().sinPausa != nullptr ? GetParam().sinPausa : fallar);
   if (senal == 0) GTEST_SKIP() << "en esta máquina no falla";
   Terminal t = Terminal::Lanzar([fallar] {
     fallo = fallar;
@@ -697,29 +700,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoFallo{"PaginaProhibida", EscribirEnUnaPaginaProhibida},
                       CasoFallo{"MasAllaDelFichero", LeerMasAllaDelFinalDeUnFichero},
                       CasoFallo{"Trampa", Trampa}, CasoFallo{"DivisionPorCero", DividirPorCero},
-                      CasoFallo{"LlamadaProhibida", LlamadaProhibida}),
+                      CasoFallo{"LlamadaProhibida", LlamadaProhibida},
+                      // Un fallo en la espera misma, con las señales que se
+                      // anotan bloqueadas: el filtro prohíbe su siguiente
+                      // ppoll, y el manejador de SIGSYS, que no está
+                      // bloqueado, devuelve el terminal.
+                      CasoFallo{"EsperaProhibida", ProhibirLaEspera, ProhibirLaEsperaYEsperar}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
-
-// Un fallo del procesador en la espera misma, con las señales que se anotan
-// bloqueadas: un filtro seccomp, puesto mientras la pausa espera, prohíbe su
-// siguiente ppoll. Su manejador no está bloqueado: devuelve el terminal, y
-// el programa termina por SIGSYS, que seccomp no repite.
-TEST(FalloEnLaEspera, DevuelveElTerminalYTerminaPorSuSenal) {
-  if (SenalDelFallo(ProhibirLaEsperaYEsperar) != SIGSYS) GTEST_SKIP() << "sin seccomp";
-  Terminal t = Terminal::Lanzar([] {
-    fallo = ProhibirLaEspera;
-    signal(SIGWINCH, FallarAlAtender);
-    PausaEInforme();
-  });
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  kill(t.Hijo(), SIGWINCH);
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
-  EXPECT_EQ(WTERMSIG(estado), SIGSYS);
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-}
 
 // El manejador que el programa tenía para SIGSEGV antes de la pausa, con
 // SA_SIGINFO, recibe de un fallo del procesador en la pausa el siginfo del
