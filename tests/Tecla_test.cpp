@@ -672,6 +672,27 @@ void (*fallo)() = nullptr;
 // su espera. Así el fallo es de la pausa misma, mientras espera.
 extern "C" void FallarAlAtender(int) { fallo(); }
 
+// La pausa del programa con `fallar` en el manejador de SIGWINCH, tras
+// `antes` si lo hay.
+Terminal LanzarConFallo(void (*fallar)(), void (*antes)() = nullptr) {
+  return Terminal::Lanzar([fallar, antes] {
+    if (antes != nullptr) antes();
+    fallo = fallar;
+    signal(SIGWINCH, FallarAlAtender);
+    PausaEInforme();
+  });
+}
+
+// Hace fallar la pausa de LanzarConFallo mientras espera su tecla, y deja en
+// `estado` cómo terminó.
+void HacerFallar(Terminal& t, int& estado) {
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  kill(t.Hijo(), SIGWINCH);
+  estado = t.Terminar();
+}
+
 class FalloDelProcesador : public ::testing::TestWithParam<CasoFallo> {};
 
 // Un fallo devuelve el terminal y termina el programa por su señal, como sin
@@ -680,16 +701,9 @@ TEST_P(FalloDelProcesador, DevuelveElTerminalYTerminaPorSuSenal) {
   void (*fallar)() = GetParam().fallar;
   const int senal = SenalDelFallo(GetParam().sinPausa != nullptr ? GetParam().sinPausa : fallar);
   if (senal == 0) GTEST_SKIP() << "en esta máquina no falla";
-  Terminal t = Terminal::Lanzar([fallar] {
-    fallo = fallar;
-    signal(SIGWINCH, FallarAlAtender);
-    PausaEInforme();
-  });
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  kill(t.Hijo(), SIGWINCH);
-  const int estado = t.Terminar();
+  Terminal t = LanzarConFallo(fallar);
+  int estado;
+  ASSERT_NO_FATAL_FAILURE(HacerFallar(t, estado));
   ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
   EXPECT_EQ(WTERMSIG(estado), senal);
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
@@ -723,22 +737,19 @@ extern "C" void DecirElFallo(int, siginfo_t* informacion, void*) {
   _exit(3);
 }
 
+// El manejador de antes, puesto antes de la pausa, y la página en que falla.
+void PonerElManejadorDeAntes() {
+  paginaProhibida = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  struct sigaction accion {};
+  accion.sa_sigaction = DecirElFallo;
+  accion.sa_flags = SA_SIGINFO;
+  sigaction(SIGSEGV, &accion, nullptr);
+}
+
 TEST(FalloEnLaEspera, ElManejadorDeAntesRecibeElSiginfoDelNucleo) {
-  Terminal t = Terminal::Lanzar([] {
-    paginaProhibida = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    struct sigaction accion {};
-    accion.sa_sigaction = DecirElFallo;
-    accion.sa_flags = SA_SIGINFO;
-    sigaction(SIGSEGV, &accion, nullptr);
-    fallo = EscribirEnLaPaginaProhibida;
-    signal(SIGWINCH, FallarAlAtender);
-    PausaEInforme();
-  });
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  kill(t.Hijo(), SIGWINCH);
-  const int estado = t.Terminar();
+  Terminal t = LanzarConFallo(EscribirEnLaPaginaProhibida, PonerElManejadorDeAntes);
+  int estado;
+  ASSERT_NO_FATAL_FAILURE(HacerFallar(t, estado));
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_EQ(WEXITSTATUS(estado), 3);
   EXPECT_EQ(t.Visto(), kAviso + "[fallo del procesador, en su direccion]");
