@@ -9,7 +9,7 @@
 // No pasa por aquí lo demás que el programa hace con el sistema, que se
 // prueba con el de verdad: la palabra de control de la x87 mientras se
 // convierte un número (Precision.h, con una fuente por sistema) y, en POSIX,
-// el modo del terminal y las señales de la pausa (src/unix/Tecla, detrás de
+// el modo del terminal y las señales de la pausa (src/unix/Espera, detrás de
 // EsperarTecla).
 #ifndef CMATRIZ_SISTEMA_H
 #define CMATRIZ_SISTEMA_H

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "Terminal.h"
-#include "unix/Tecla.h"
+#include "unix/Espera.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstddef>
 
-#include "Tecla.h"
+#include "Espera.h"
 
 namespace Consola {
 

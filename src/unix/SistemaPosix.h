@@ -1,5 +1,5 @@
 // El sistema de POSIX: los descriptores 0, 1 y 2 con read, write y poll, y
-// la pausa propia (Tecla.h). Se compila y se prueba en Linux con glibc; en
+// la pausa propia (Espera.h). Se compila y se prueba en Linux con glibc; en
 // los BSD debería compilar y funcionar, sin que nada lo pruebe; macOS no
 // tiene ppoll, con que espera la pausa.
 #ifndef CMATRIZ_UNIX_SISTEMA_POSIX_H

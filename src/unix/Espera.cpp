@@ -1,14 +1,17 @@
-#include "Tecla.h"
+#include "Espera.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <ctime>
+
+#include "Tecla.h"
 
 namespace Consola {
 namespace Unix {
@@ -83,6 +86,9 @@ struct Senal {
 // ponerlos.
 struct Estado {
   int terminal;
+  // El errno del programa al empezar: el que ve su manejador de una señal
+  // que llega otra vez al acabar, como sin la espera.
+  int error;
   termios original;
   termios cruda;   // el modo de la espera, como se pide
   termios puesta;  // y como lo dejó el sistema al ponerlo
@@ -95,24 +101,36 @@ struct Estado {
 };
 Estado estado;
 
-// Lo único que escriben los manejadores: un volatile sig_atomic_t es lo
-// único que un manejador puede escribir con efecto definido. `hayAnotadas`,
-// si alguna de `anotada` se anotó desde que Atender las miró.
+// Lo que escriben los manejadores. Un volatile sig_atomic_t es lo único que
+// un manejador puede escribir con efecto definido; `hayAnotadas`, si alguna
+// de `anotada` se anotó desde que Atender las miró.
 volatile std::sig_atomic_t anotada[kSenales];
 volatile std::sig_atomic_t hayAnotadas;
 // El fallo que atendió AlFallar, o 0.
 volatile std::sig_atomic_t fallo;
-// Si el terminal tiene el modo que puso la espera y aún no lo ha devuelto:
-// lo lee AlFallar.
+// Si el terminal tiene el modo que puso la espera (o lo está poniendo) y aún
+// no lo ha devuelto: lo lee AlFallar.
 volatile std::sig_atomic_t crudo;
+// Si AlFallar ya devolvió las acciones de antes: un manejador del programa
+// que corra después puede haberlas cambiado, y la espera ya no las toca.
+volatile std::sig_atomic_t devueltas;
+// El siginfo con que llegó cada señal anotada, para enviarla otra vez con
+// él. Lo escribe Anotar antes de anotarla, con todas las señales bloqueadas
+// (su sa_mask), y solo se lee con ellas bloqueadas, tras ver la anotación.
+siginfo_t informacion[kSenales];
 
 // ---- Los manejadores ----
 
-// Las que se atienden fuera del manejador solo se anotan. Están bloqueadas
-// salvo en las llamadas que pueden esperar (ppoll, read) y al poner el modo;
-// tras ellas la espera hace lo que pidan (Atender) antes de esperar otra vez.
-extern "C" void Anotar(int senal) {
-  anotada[senal] = 1;
+// Las que se atienden fuera del manejador solo se anotan, con su siginfo, el
+// de la primera si llegan varias (como las que esperan bloqueadas en un
+// programa sin la espera). Están bloqueadas salvo en las llamadas que pueden
+// esperar (ppoll, read) y al poner el modo; tras ellas la espera hace lo que
+// pidan (Atender) antes de esperar otra vez.
+extern "C" void Anotar(int senal, siginfo_t* info, void*) {
+  if (anotada[senal] == 0) {
+    informacion[senal] = *info;
+    anotada[senal] = 1;
+  }
   hayAnotadas = 1;
 }
 
@@ -126,59 +144,88 @@ void Devolver() {
   }
 }
 
+bool Propia(int senal) { return senal > 0 && senal < kSenales && estado.senales[senal].propia; }
+
+// Pone otra vez la acción de antes en cada señal que atendía la espera.
+void DevolverAcciones() {
+  for (int s = 1; s < kSenales; ++s)
+    if (Propia(s)) sigaction(s, &estado.senales[s].anterior, nullptr);
+}
+
+// Envía la señal otra vez a este hilo con el siginfo con que llegó (quién
+// la envió, o la dirección de un fallo del procesador), como hacen los
+// informes de fallos: el núcleo la da después a la acción de antes con su
+// máscara y sus opciones (SA_ONSTACK, SA_RESETHAND, SA_NODEFER), o termina
+// el programa por ella con su siginfo, para un volcado o un depurador. A sí
+// mismo, el núcleo deja enviar cualquier siginfo. Si no se puede (un sistema
+// sin rt_tgsigqueueinfo, como los BSD; o, con la cola de las señales en
+// espera llena, una de tiempo real), con kill: llega igual, pero con el
+// siginfo de una señal que el programa se envió a sí mismo. Con kill y no
+// con raise, que con la cola llena (RLIMIT_SIGPENDING, la del usuario)
+// perdería una de tiempo real; kill la deja pendiente, sin siginfo. Solo usa
+// llamadas seguras en un manejador.
+void Reenviar(int senal, const siginfo_t& info) {
+#ifdef SYS_rt_tgsigqueueinfo
+  if (syscall(SYS_rt_tgsigqueueinfo, getpid(), syscall(SYS_gettid), senal, &info) == 0) return;
+#else
+  static_cast<void>(info);
+#endif
+  kill(getpid(), senal);
+}
+
+// Envía otra vez las que se anotaron y nadie atendió.
+void ReenviarAnotadas() {
+  for (int s = 1; s < kSenales; ++s) {
+    if (anotada[s] == 0) continue;
+    anotada[s] = 0;
+    Reenviar(s, informacion[s]);
+  }
+}
+
 // Un fallo no espera a la espera: al volver de un manejador que solo anotase,
 // el procesador ejecutaría otra vez la instrucción que falla, para siempre.
-// Con solo llamadas seguras en un manejador, devuelve el terminal y pone la
-// acción de antes. Si esa acción es un manejador del programa y el fallo es
-// del procesador (si_code > 0), se le llama con el siginfo y el contexto del
-// núcleo (la dirección del fallo), como lo llamaría él sin la espera; al
-// volver, el programa sigue donde seguiría sin ella. Si no, se lanza la
-// señal otra vez, y al volver termina el programa por ella (o hace lo que
-// hacía antes, si se envió). Volver sin más no serviría: no en todas las
-// máquinas se repite la instrucción (en s390x un SIGILL deja la dirección
-// tras ella, y una llamada que seccomp impidió con SIGSYS no se repite). Por
-// eso, enviadas, ganan a las que solo se anotan.
-extern "C" void AlFallar(int senal, siginfo_t* informacion, void* contexto) {
+// Como un informe de fallos, devuelve el terminal y las acciones de antes, y
+// envía otra vez el fallo a este hilo con el siginfo del núcleo (Reenviar),
+// y con él las anotadas. Al volver de aquí el núcleo lo da, antes que
+// ninguna otra, a la acción de antes, con su máscara y sus opciones: la de
+// omisión termina el programa por él, con su siginfo; un manejador del
+// programa lo atiende como sin la espera, y si vuelve, o sale con
+// siglongjmp, encuentra ya sus acciones y el terminal. Es un solo camino para
+// los fallos del procesador y para los enviados, sin volver a ejecutar la
+// instrucción (en s390x un SIGILL deja la dirección tras ella, y una llamada
+// que seccomp impidió con SIGSYS no se repite). Si el programa vuelve a la
+// espera, esta acaba.
+extern "C" void AlFallar(int senal, siginfo_t* info, void*) {
   const int error = errno;
   if (crudo) Devolver();
   crudo = 0;
-  const struct sigaction& anterior = estado.senales[senal].anterior;
-  sigaction(senal, &anterior, nullptr);
+  DevolverAcciones();
+  devueltas = 1;
   fallo = senal;
-  if (informacion != nullptr && informacion->si_code > 0 && anterior.sa_handler != SIG_DFL) {
-    if (anterior.sa_flags & SA_SIGINFO) {
-      anterior.sa_sigaction(senal, informacion, contexto);
-    } else {
-      anterior.sa_handler(senal);
-    }
-  } else {
-    raise(senal);
-  }
+  ReenviarAnotadas();
+  Reenviar(senal, *info);
   errno = error;
 }
 
 // ---- La preparación y el final ----
 
-bool Propia(int senal) { return senal > 0 && senal < kSenales && estado.senales[senal].propia; }
-
 // Acaba la espera con el terminal devuelto, si aún tiene su modo, y las
-// acciones de antes. Lo que se anotó y nadie atendió (la señal que la
-// terminó, las que llegaron con ella, las que llegaron mientras se leía la
-// tecla) se envía otra vez con ellas aún bloqueadas, y al desbloquearlas el
-// núcleo las da en su orden, el de un programa sin la espera: primero los
-// fallos, después la de menor número. Ninguna se pierde entre devolver el
-// terminal y devolver sus acciones. Con kill y no con raise: con la cola de
-// las señales en espera llena (RLIMIT_SIGPENDING, la del usuario), raise
-// (tgkill) de una de tiempo real da EAGAIN y la pierde; kill la deja
-// pendiente igual, sin su siginfo, como a un programa sin la espera. El
-// programa tiene un solo hilo: le llega a este.
+// acciones de antes. Todo con todas las señales bloqueadas, también las de
+// los fallos: una enviada ahora espera y llega después, con su siginfo, a la
+// acción de antes. Lo que se anotó y nadie atendió (la señal que la terminó,
+// las que llegaron con ella, las que llegaron mientras se leía la tecla) se
+// envía otra vez, y al desbloquearlas el núcleo las da en su orden, el de un
+// programa sin la espera: primero los fallos, después la de menor número.
+// Ninguna se pierde entre devolver el terminal y devolver sus acciones.
 void Acabar() {
+  sigset_t todas;
+  sigfillset(&todas);
+  sigprocmask(SIG_BLOCK, &todas, nullptr);
   if (crudo) Devolver();
   crudo = 0;
-  for (int s = 1; s < kSenales; ++s)
-    if (Propia(s)) sigaction(s, &estado.senales[s].anterior, nullptr);
-  for (int s = 1; s < kSenales; ++s)
-    if (anotada[s] != 0) kill(getpid(), s);
+  if (devueltas == 0) DevolverAcciones();
+  ReenviarAnotadas();
+  errno = estado.error;
   sigprocmask(SIG_SETMASK, &estado.previa, nullptr);
 }
 
@@ -190,6 +237,7 @@ bool Preparar(int terminal, const termios& original) {
   estado.original = original;
   crudo = 0;
   fallo = 0;
+  devueltas = 0;
   hayAnotadas = 0;
   for (int s = 0; s < kSenales; ++s) {
     estado.senales[s].propia = false;
@@ -221,13 +269,13 @@ bool Preparar(int terminal, const termios& original) {
   // la espera atiende la señal. Con él, el núcleo repetiría en segundo plano
   // el tcsetattr que lanzó SIGTTOU, que la lanzaría otra vez: el programa
   // daría vueltas sin fin, con todo el procesador, en vez de detenerse.
+  // Con todas bloqueadas mientras corren: ninguno interrumpe a otro.
   estado.anotar = {};
-  estado.anotar.sa_handler = Anotar;
-  sigemptyset(&estado.anotar.sa_mask);
-  struct sigaction alFallar {};
+  estado.anotar.sa_sigaction = Anotar;
+  estado.anotar.sa_flags = SA_SIGINFO;
+  sigfillset(&estado.anotar.sa_mask);
+  struct sigaction alFallar = estado.anotar;
   alFallar.sa_sigaction = AlFallar;
-  alFallar.sa_flags = SA_SIGINFO;
-  sigfillset(&alFallar.sa_mask);
   bool puestas = true;
   for (int s = 1; s < kSenales && puestas; ++s) {
     Senal& senal = estado.senales[s];
@@ -247,14 +295,19 @@ bool Preparar(int terminal, const termios& original) {
 // SIGTTOU en vez de dejar leer o cambiar el terminal, la llamada vuelve con
 // EINTR y la espera la atiende deteniéndose, como un programa de pantalla
 // completa (bloqueadas, el núcleo dejaría cambiar el terminal desde el
-// segundo plano, y leer daría EIO). Y si read tuviera que esperar (otro
-// lector se llevó el byte que vio ppoll), una señal que termina la
-// interrumpe. Las que esperaban bloqueadas llegan al desbloquearlas, y
-// entonces la llamada no se hace: como si la hubieran interrumpido (EINTR),
-// la espera las atiende antes. Así manda sobre la tecla la que llegó con
-// ella, y la que llegó con el programa detenido (SIGTERM con el SIGCONT de
-// kill %1) se atiende antes de tocar otra vez el terminal. Lo que se anote
-// durante la llamada se atiende tras ella.
+// segundo plano, y leer daría EIO). Las que esperaban bloqueadas llegan al
+// desbloquearlas, y entonces la llamada no se hace: como si la hubieran
+// interrumpido (EINTR), la espera las atiende antes. Así manda sobre la
+// tecla la que llegó con ella, y la que llegó con el programa detenido
+// (SIGTERM con el SIGCONT de kill %1) se atiende antes de tocar otra vez el
+// terminal. Lo que se anote durante la llamada se atiende tras ella.
+//
+// Una ventana queda, y no hay cómo cerrarla sin un descriptor propio: una
+// señal que llegue tras mirar `hayAnotadas` y antes de que empiece la
+// llamada no la interrumpe. Solo importa en read, la única que puede
+// esperar tras ppoll, y solo si otro lector del mismo terminal se llevó el
+// byte que vio ppoll: entonces read espera al byte siguiente o a otra señal,
+// y la anotada se atiende tras él.
 template <typename Llamada>
 auto ConSenales(Llamada llamada) -> decltype(llamada()) {
   sigprocmask(SIG_SETMASK, &estado.previa, nullptr);
@@ -270,26 +323,37 @@ auto ConSenales(Llamada llamada) -> decltype(llamada()) {
 }
 
 // Se detiene como lo haría la señal sin la espera: con el terminal devuelto y
-// la acción de antes (la de omisión detiene), hasta SIGCONT. Al seguir, su
-// manejador vuelve antes de nada: otra que llegue ya no detiene al programa
-// con el terminal sin devolver.
-void Detenerse(int senal) {
+// la acción de antes (la de omisión detiene), hasta SIGCONT; con el siginfo
+// con que llegó, si llegó (`info`), o si no como la envía el núcleo al tocar
+// el terminal desde el segundo plano. Al seguir, su manejador vuelve antes
+// de nada: otra que llegue ya no detiene al programa con el terminal sin
+// devolver.
+void Detenerse(int senal, const siginfo_t* info) {
   if (crudo) Devolver();
   crudo = 0;
   sigaction(senal, &estado.senales[senal].anterior, nullptr);
   sigset_t sola;
   sigemptyset(&sola);
   sigaddset(&sola, senal);
-  raise(senal);
+  if (info != nullptr) {
+    Reenviar(senal, *info);
+  } else {
+    raise(senal);
+  }
   sigprocmask(SIG_UNBLOCK, &sola, nullptr);
   sigprocmask(SIG_BLOCK, &sola, nullptr);
   sigaction(senal, &estado.anotar, nullptr);
 }
 
-// Si dos modos del terminal son el mismo.
+// Si dos modos del terminal son el mismo, campo a campo: con uno solo
+// distinto, otro lo cambió.
 bool MismoModo(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc) &&
+#ifdef __linux__
+         a.c_line == b.c_line &&
+#endif
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 // Tras SIGCONT, con o sin una parada antes (kill -CONT). Si el terminal ya no
@@ -311,12 +375,12 @@ void AlSeguir() {
   if (primerPlano < 0 || primerPlano == getpgrp() || !Propia(SIGTTOU)) return;
   Devolver();
   crudo = 0;
-  Detenerse(SIGTTOU);
+  Detenerse(SIGTTOU, nullptr);
 }
 
 // Hace lo que pide cada señal anotada, fuera de los manejadores, donde todo
 // está permitido. Una que termina manda sobre las demás: false, y se queda
-// anotada para Acabar, que las lanza todas otra vez. Si no, se detiene por
+// anotada para Acabar, que las envía todas otra vez. Si no, se detiene por
 // la primera que detiene (las demás, como tras SIGCONT, se descartan) y,
 // tras seguir, mira lo que se anotó mientras tanto.
 bool Atender() {
@@ -337,7 +401,7 @@ bool Atender() {
         detiene = s;
       }
     }
-    if (detiene != 0) Detenerse(detiene);
+    if (detiene != 0) Detenerse(detiene, &informacion[detiene]);
     if (sigue) AlSeguir();
   }
 }
@@ -355,14 +419,17 @@ bool LeerByte(unsigned char& byte, const Reloj::time_point* limite) {
   for (;;) {
     if (!Atender()) return false;
     if (crudo == 0) {
+      // Anotado antes de ponerlo: un fallo que llegue mientras tanto lo
+      // devuelve (devolverlo sin que se llegara a poner no cambia nada).
+      crudo = 1;
       if (ConSenales([] { return tcsetattr(estado.terminal, TCSANOW, &estado.cruda); }) != 0) {
+        crudo = 0;
         if (errno == EINTR) continue;
         return false;
       }
       // El modo tal como quedó, para reconocerlo después (AlSeguir): el
       // sistema puede ajustar algún bit.
       if (tcgetattr(estado.terminal, &estado.puesta) != 0) estado.puesta = estado.cruda;
-      crudo = 1;
       continue;
     }
     timespec queda{};
@@ -389,131 +456,37 @@ bool LeerByte(unsigned char& byte, const Reloj::time_point* limite) {
   }
 }
 
-// ---- La tecla ----
-
-constexpr unsigned char kEsc = 0x1b;
-constexpr unsigned char kBel = 0x07;
-// Los bytes de C1 con que empiezan las secuencias en un terminal de 8 bits:
-// CSI, SS3 y los de las cadenas de control (DCS, SOS, OSC, PM, APC), y el
-// que las termina (ST).
-constexpr unsigned char kCsi = 0x9b, kSs3 = 0x8f, kSt = 0x9c;
-constexpr bool EmpiezaCadena(unsigned char c) {
-  return c == 0x90 || c == 0x98 || c == 0x9d || c == 0x9e || c == 0x9f;
-}
-// Cuánto se lee como mucho de una cadena de control: más que cualquier
-// respuesta de un terminal (un color, una capacidad de XTGETTCAP, el título
-// de la ventana), y poco si lo que sigue a ESC P no es una cadena. Lo que
-// pase de ahí queda para quien lea después.
-constexpr int kLargoDeCadena = 4096;
-
-// Cuántos bytes siguen al primero de un carácter UTF-8, o 0 si no empieza uno.
-int Continuaciones(unsigned char c) {
-  return c >= 0xc2 && c <= 0xdf ? 1 : c >= 0xe0 && c <= 0xef ? 2 : c >= 0xf0 && c <= 0xf4 ? 3 : 0;
-}
-
-// El lector de una tecla: el último byte leído y el siguiente, que llega como
-// mucho `demora` tras el anterior.
-class Lector {
+// Los bytes del terminal para la gramática de la tecla: sin límite el
+// primero, y los demás hasta la demora de escape, o solo si ya esperan.
+class DelTerminal final : public Bytes {
  public:
-  Lector(bool utf8, std::chrono::milliseconds demora) : utf8_(utf8), demora_(demora) {}
+  explicit DelTerminal(std::chrono::milliseconds demora) : demora_(demora) {}
 
-  // Lee una tecla entera y nada más: lo que venga detrás es de quien lea
-  // después, y un byte leído no se puede devolver. Así que se lee byte a byte
-  // y cada uno decide si la tecla sigue, sin mirar el siguiente:
-  // - ESC [ y ESC O (en un terminal de 8 bits, CSI y SS3) abren una
-  //   secuencia de ECMA-48: las flechas, F1 a F12 con sus modificadores, las
-  //   respuestas del terminal (Secuencia).
-  // - ESC ] , ESC P, ESC X, ESC ^ y ESC _ (en 8 bits, OSC, DCS, SOS, PM y
-  //   APC) abren una cadena de control, como la respuesta a la pregunta por
-  //   el color del fondo, que se lee hasta su final (Cadena). Solo si su
-  //   primer byte ya espera, como en una respuesta, que llega de una vez: si
-  //   no, es Alt con esa tecla.
-  // - ESC ESC [ y ESC ESC O: Alt con una de ellas (rxvt).
-  // - ESC, o ESC ESC, y cualquier otra tecla de un carácter: Alt con ella.
-  // - Un carácter UTF-8 entero si el terminal es UTF-8 (IUTF8); si no, cada
-  //   byte es una tecla (Latin-1 y los demás juegos de un byte). Un byte que
-  //   no continúa el carácter lo termina, y es de la tecla.
-  // Sin el byte siguiente a tiempo, la tecla es lo leído (un Esc solo,
-  // Alt-[).
-  void Tecla() {
-    if (!LeerByte(c_, nullptr)) return;
-    if (!utf8_ && (c_ == kCsi || c_ == kSs3)) {
-      Secuencia(c_ == kCsi);
-      return;
-    }
-    if (!utf8_ && EmpiezaCadena(c_)) {
-      Cadena(c_ == 0x9d);
-      return;
-    }
-    if (c_ == kEsc) {
-      if (!Siguiente()) return;
-      const bool dosEsc = c_ == kEsc;
-      if (dosEsc && !Siguiente()) return;
-      if (c_ == '[' || c_ == 'O') {
-        Secuencia(c_ == '[');
-        return;
-      }
-      if (!dosEsc && (c_ == ']' || c_ == 'P' || c_ == 'X' || c_ == '^' || c_ == '_')) {
-        const bool osc = c_ == ']';
-        if (Siguiente(std::chrono::milliseconds::zero())) Cadena(osc, true);
-        return;
-      }
-    }
-    if (!utf8_) return;
-    for (int k = Continuaciones(c_); k > 0; --k)
-      if (!Siguiente() || (c_ & 0xc0) != 0x80) return;
+  bool Siguiente(unsigned char& byte, Plazo plazo) override {
+    if (plazo == Plazo::Ninguno) return LeerByte(byte, nullptr);
+    const Reloj::time_point limite =
+        Reloj::now() + (plazo == Plazo::Demora ? Reloj::duration(demora_) : Reloj::duration::zero());
+    return LeerByte(byte, &limite);
   }
 
  private:
-  bool Siguiente() { return Siguiente(demora_); }
-  bool Siguiente(std::chrono::milliseconds demora) {
-    const Reloj::time_point limite = Reloj::now() + demora;
-    return LeerByte(c_, &limite);
-  }
-
-  // El resto de una secuencia de CSI o de SS3, leído ya su comienzo: sus
-  // parámetros (0x30-0x3F) e intermedios (0x20-0x2F) hasta el byte final.
-  // '$' es final: con él termina rxvt sus teclas con Mayúsculas (ESC [ 2 $).
-  // La consola de Linux da F1 a F5 como ESC [ [ y una letra.
-  void Secuencia(bool csi) {
-    if (!Siguiente()) return;
-    if (csi && c_ == '[') {
-      Siguiente();
-      return;
-    }
-    while (c_ >= 0x20 && c_ <= 0x3f && c_ != '$' && Siguiente()) {
-    }
-  }
-
-  // El resto de una cadena de control hasta su final: ST (ESC \, o 0x9C en 8
-  // bits), BEL tras OSC (como lo termina xterm), o CAN y SUB, que la anulan.
-  // Un ESC que no es de ST también la termina, y se lee lo que le sigue.
-  // `leido`: si ya se leyó su primer byte.
-  void Cadena(bool osc, bool leido = false) {
-    for (int n = 0; n < kLargoDeCadena; ++n) {
-      if (n > 0 || !leido) {
-        if (!Siguiente()) return;
-      }
-      if (c_ == kEsc) {
-        Siguiente();
-        return;
-      }
-      if ((osc && c_ == kBel) || (!utf8_ && c_ == kSt) || c_ == 0x18 || c_ == 0x1a) return;
-    }
-  }
-
-  const bool utf8_;
   const std::chrono::milliseconds demora_;
-  unsigned char c_ = 0;
 };
 
 }  // namespace
 
 void EsperarTecla(int terminal, std::chrono::milliseconds demora) {
+  estado.error = errno;
   termios original;
   if (tcgetattr(terminal, &original) != 0) return;
   estado.cruda = original;
-  estado.cruda.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  // Sin línea ni eco, y sin IEXTEN, que apaga de una vez todo lo que cada
+  // sistema añade a la entrada (Ctrl-V, Ctrl-O, Ctrl-Y en los BSD, Ctrl-T),
+  // como hacen los programas de pantalla completa. ISIG se queda: Ctrl-C y
+  // Ctrl-\ terminan el programa, como en la pausa de Windows; Ctrl-Z no lo
+  // detiene, es una tecla más, como para ella (VSUSP sin carácter).
+  estado.cruda.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
+  estado.cruda.c_cc[VSUSP] = _POSIX_VDISABLE;
   // Sin el control de flujo, Ctrl-S y Ctrl-Q llegan como teclas: el
   // terminal no se las traga ni para la salida con Ctrl-S. Sin las
   // conversiones de la entrada que cambian los bytes de una tecla: con
@@ -530,19 +503,6 @@ void EsperarTecla(int terminal, std::chrono::milliseconds demora) {
   // desbloqueadas (ConSenales).
   estado.cruda.c_cc[VMIN] = 1;
   estado.cruda.c_cc[VTIME] = 0;
-  // Ctrl-Z es una tecla más, como para el "pause" de Windows; y, donde
-  // actúan aun sin el modo canónico (los BSD), también Ctrl-V, Ctrl-O y
-  // Ctrl-Y.
-  estado.cruda.c_cc[VSUSP] = _POSIX_VDISABLE;
-#ifdef VLNEXT
-  estado.cruda.c_cc[VLNEXT] = _POSIX_VDISABLE;
-#endif
-#ifdef VDISCARD
-  estado.cruda.c_cc[VDISCARD] = _POSIX_VDISABLE;
-#endif
-#ifdef VDSUSP
-  estado.cruda.c_cc[VDSUSP] = _POSIX_VDISABLE;
-#endif
 #ifdef IUTF8
   const bool utf8 = (original.c_iflag & IUTF8) != 0;
 #else
@@ -550,7 +510,8 @@ void EsperarTecla(int terminal, std::chrono::milliseconds demora) {
   const bool utf8 = true;
 #endif
   if (!Preparar(terminal, original)) return;
-  Lector(utf8, demora).Tecla();
+  DelTerminal bytes(demora);
+  LeerTecla(bytes, utf8);
   Acabar();
 }
 
