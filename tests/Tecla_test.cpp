@@ -1,1196 +1,236 @@
-// La pausa de POSIX ante un terminal de verdad: un pseudoterminal cuyo otro
-// lado maneja la prueba, como lo haría una persona con su teclado, y un
-// intérprete de órdenes con control de trabajos que hace lo que bash.
-#include "Consola.h"
+// La gramática de una tecla, sin terminal: cada caso son los bytes que
+// envía un terminal, en las escrituras en que llegan y con lo que tarda cada
+// una desde la anterior, y cuántos de ellos forman la tecla. Lo demás es de
+// quien lea después.
+#include "Tecla.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
-#include <poll.h>
-#include <signal.h>
-#include <string.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
-#include <sys/ptrace.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <initializer_list>
-#include <iterator>
+#include <limits>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include "Terminal.h"
-#include "unix/Espera.h"
-
 namespace {
 
-const std::string kAviso = "Presione una tecla para continuar . . . ";
+using Consola::Plazo;
 
-// Cada caso de las tablas se muestra por su nombre en un fallo.
-template <typename Caso, typename = decltype(std::declval<const Caso&>().nombre)>
-std::ostream& operator<<(std::ostream& os, const Caso& caso) {
-  return os << caso.nombre;
-}
+// La demora de escape de estas pruebas, en milisegundos: la de la pausa.
+constexpr long kDemora = 500;
 
-std::string Numero(int n) { return std::to_string(n); }
-
-// Cuántos bytes ha devuelto read a un proceso (rchar de /proc).
-long long BytesLeidos(pid_t proceso) {
-  std::ifstream io("/proc/" + Numero(proceso) + "/io");
-  for (std::string campo; io >> campo;) {
-    long long valor;
-    if (!(io >> valor)) break;
-    if (campo == "rchar:") return valor;
-  }
-  return -1;
-}
-
-// La pausa del programa, con la consola del programa: la entrada y la
-// salida estándar del proceso.
-void PausaDelPrograma() {
-  Consola::Flujos flujos;
-  Consola::Pausa();
-}
-
-// Hace la espera con el terminal como entrada y después escribe si el
-// terminal quedó como estaba y lo que quedó sin leer.
-void Informe(const std::function<void()>& espera) {
-  termios antes, despues;
-  tcgetattr(0, &antes);
-  espera();
-  tcgetattr(0, &despues);
-  std::printf("[%s, resto %s]", MismosAjustes(antes, despues) ? "igual" : "cambiado",
-              LoQueQueda(0).c_str());
-  std::fflush(stdout);
-}
-
-void PausaEInforme() { Informe(PausaDelPrograma); }
-
-const std::string kDespues = "\r\n[igual, resto ";
-
-// Un hijo que hace la pausa solo cuando la prueba ya tecleó `teclas` y vio
-// su eco: lo tecleado espera entero en el terminal antes de que empiece.
-Terminal TeclearAntesDeLaPausa(const std::string& teclas,
-                               Terminal::Juego juego = Terminal::Juego::Utf8) {
-  int aviso[2];
-  if (pipe(aviso) != 0) std::abort();
-  Terminal t = Terminal::Lanzar(
-      [&] {
-        close(aviso[1]);
-        char orden;
-        if (read(aviso[0], &orden, 1) != 1) _exit(1);
-        PausaEInforme();
-      },
-      juego);
-  close(aviso[0]);
-  t.Teclear(teclas);
-  const bool visto = t.Esperar(Eco(teclas));
-  EXPECT_TRUE(visto) << "sin el eco de lo tecleado";
-  if (write(aviso[1], "y", 1) != 1) ADD_FAILURE() << "sin aviso al hijo";
-  close(aviso[1]);
-  return t;
-}
-
-// Lo que sale en la pantalla de lo que quedó para quien lea después: un
-// Intro tecleado queda como LF, que sale como CR LF.
-std::string EnPantalla(const std::string& resto) {
-  std::string pantalla;
-  for (char c : resto) pantalla += c == '\r' ? std::string("\r\n") : std::string(1, c);
-  return pantalla;
-}
-
-struct CasoPausa {
-  const char* nombre;
-  std::string teclas;
-  int terminaPor;  // 0: sale con estado 0; si no, muere por esa señal
+// Una escritura del terminal: sus bytes, que llegan juntos, y cuántos
+// milisegundos después de la anterior.
+struct Escritura {
+  long tras;
+  std::string bytes;
 };
 
-class Pausa : public ::testing::TestWithParam<CasoPausa> {};
-
-// La pausa espera una tecla en crudo, sin eco, y devuelve el terminal como
-// estaba, también cuando la tecla es la de una señal.
-TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
-  const CasoPausa& caso = GetParam();
-  Terminal t = Terminal::Lanzar(PausaEInforme);
-  // El terminal tiene el control de flujo de siempre: Ctrl-S y Ctrl-Q solo
-  // llegan a la pausa si ella lo quita mientras espera.
-  ASSERT_TRUE(t.Iniciales().c_iflag & IXON);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
-  // Sin tecla, la pausa sigue esperando.
-  ASSERT_TRUE(t.Bloqueado());
-
-  t.Teclear(caso.teclas);
-  const int estado = t.Terminar();
-
-  if (caso.terminaPor == 0) {
-    ASSERT_TRUE(WIFEXITED(estado));
-    // Ni eco de la tecla ni restos de ella para quien lea después.
-    EXPECT_EQ(t.Visto(), kAviso + kDespues + "]");
-  } else {
-    ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
-    EXPECT_EQ(WTERMSIG(estado), caso.terminaPor);
-    EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+// Los bytes de unas escrituras, con un reloj propio: cada byte llega a la
+// hora de su escritura, y la gramática lo recibe si llega dentro de su plazo
+// (contado desde el byte anterior), como de un terminal de verdad.
+class Llegadas final : public Consola::Bytes {
+ public:
+  explicit Llegadas(const std::vector<Escritura>& escrituras) {
+    long hora = 0;
+    for (const Escritura& e : escrituras) {
+      hora += e.tras;
+      for (char c : e.bytes) bytes_.push_back({hora, static_cast<unsigned char>(c)});
+    }
   }
-}
 
-INSTANTIATE_TEST_SUITE_P(
-    Salidas, Pausa,
-    ::testing::Values(CasoPausa{"Tecla", "x", 0}, CasoPausa{"Intro", "\r", 0},
-                      CasoPausa{"Flecha", "\x1b[A", 0}, CasoPausa{"F5", "\x1b[15~", 0},
-                      CasoPausa{"Enie", "\xc3\xb1", 0}, CasoPausa{"CtrlZ", "\x1a", 0},
-                      CasoPausa{"CtrlD", "\x04", 0}, CasoPausa{"CtrlS", "\x13", 0},
-                      CasoPausa{"CtrlQ", "\x11", 0}, CasoPausa{"CtrlC", "\x03", SIGINT},
-                      CasoPausa{"CtrlBarra", "\x1c", SIGQUIT}),
-    [](const auto& caso) { return std::string(caso.param.nombre); });
+  bool Siguiente(unsigned char& byte, Plazo plazo) override {
+    if (plazo == Plazo::Ninguno && leidos_ == bytes_.size()) {
+      ADD_FAILURE() << "la tecla espera sin límite un byte que no llega nunca";
+      return false;
+    }
+    const long limite = plazo == Plazo::Ninguno ? std::numeric_limits<long>::max()
+                        : plazo == Plazo::Demora ? ahora_ + kDemora
+                                                 : ahora_;
+    if (leidos_ == bytes_.size() || bytes_[leidos_].first > limite) {
+      ahora_ = limite;
+      return false;
+    }
+    ahora_ = std::max(ahora_, bytes_[leidos_].first);
+    byte = bytes_[leidos_++].second;
+    return true;
+  }
 
-// Una tecla es lo que envía el terminal al pulsarla, entera: la pausa la
-// toma y deja lo que venga detrás, byte a byte, para quien lea después.
-// Todo espera ya en el terminal cuando empieza la pausa, como en un pegado.
+ private:
+  std::vector<std::pair<long, unsigned char>> bytes_;
+  std::size_t leidos_ = 0;
+  long ahora_ = 0;
+};
+
 struct CasoTecla {
   const char* nombre;
-  std::string tecla;
-  std::string detras;
-  Terminal::Juego juego = Terminal::Juego::Utf8;
+  std::vector<Escritura> escrituras;
+  std::size_t tecla;  // cuántos de sus bytes, desde el primero, son la tecla
+  bool utf8 = true;   // el terminal es UTF-8 (IUTF8) o de un byte por carácter
 };
 
-class UnaTecla : public ::testing::TestWithParam<CasoTecla> {};
+std::ostream& operator<<(std::ostream& os, const CasoTecla& caso) { return os << caso.nombre; }
 
-TEST_P(UnaTecla, LoQueVieneDetrasQuedaParaQuienLeaDespues) {
+// La tecla y lo que viene detrás, en una sola escritura, como un pegado o
+// la respuesta de un terminal.
+CasoTecla Junto(const char* nombre, const std::string& tecla, const std::string& detras,
+                bool utf8 = true) {
+  return {nombre, {{0, tecla + detras}}, tecla.size(), utf8};
+}
+
+constexpr bool kUnByte = false;
+
+class Gramatica : public ::testing::TestWithParam<CasoTecla> {};
+
+TEST_P(Gramatica, LeeLaTeclaYNadaMas) {
   const CasoTecla& caso = GetParam();
-  Terminal t = TeclearAntesDeLaPausa(caso.tecla + caso.detras, caso.juego);
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), Eco(caso.tecla + caso.detras) + kAviso + kDespues +
-                           EnPantalla(caso.detras) + "]");
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  Llegadas bytes(caso.escrituras);
+  EXPECT_EQ(static_cast<std::size_t>(Consola::LeerTecla(bytes, caso.utf8)), caso.tecla);
 }
 
-std::string Pegado() {
-  std::string pegado;
-  for (int k = 2; k <= 70; ++k) pegado += Numero(k) + " ";
-  return pegado;
-}
-
-constexpr auto kUnByte = Terminal::Juego::UnByte;
+std::string Nombre(const ::testing::TestParamInfo<CasoTecla>& info) { return info.param.nombre; }
 
 // Lo que envían al pulsar sus teclas xterm, VT220, la consola de Linux y
-// rxvt, y lo que responde un terminal a una pregunta.
+// rxvt, y lo que responde un terminal a una pregunta, con algo detrás en la
+// misma escritura.
 INSTANTIATE_TEST_SUITE_P(
-    Teclas, UnaTecla,
+    Secuencias, Gramatica,
     ::testing::Values(
-        CasoTecla{"LetraYUnaOrden", "x", "echo PASTED\r"},
-        CasoTecla{"PegadoLargo", "1", " " + Pegado()},
-        CasoTecla{"Flecha", "\x1b[A", "abc"},
-        CasoTecla{"FlechaYFlecha", "\x1b[B", "\x1b[A"},
-        CasoTecla{"F1", "\x1bOP", "abc"},
-        CasoTecla{"F5", "\x1b[15~", "abc"},
-        CasoTecla{"CtrlArriba", "\x1b[1;5A", "abc"},
-        CasoTecla{"MayusF5", "\x1b[15;2~", "abc"},
-        CasoTecla{"F1DeLaConsolaDeLinux", "\x1b[[A", "abc"},
-        CasoTecla{"MayusInsertarDeRxvt", "\x1b[2$", "abc"},
-        CasoTecla{"CtrlMayusInsertarDeRxvt", "\x1b[2@", "abc"},
-        CasoTecla{"CtrlInsertarDeRxvt", "\x1b[2^", "abc"},
-        CasoTecla{"CtrlArribaDeRxvt", "\x1bOa", "bcd"},
-        // ESC O y un byte que no es parámetro: la tecla acaba en él.
-        CasoTecla{"Ss3YCorchete", "\x1bO[", "abc"},
-        CasoTecla{"AltArribaDeRxvt", "\x1b\x1b[A", "abc"},
-        CasoTecla{"EscEscEnie", "\x1b\x1b\xc3\xb1", "abc"},
-        // Tras ESC ESC se lee un byte más, para saber si es una flecha de
-        // rxvt: con otra letra, es de la tecla.
-        CasoTecla{"EscEscX", "\x1b\x1bx", "abc"},
-        CasoTecla{"AtributosDelTerminal", "\x1b[?1;2c", "abc"},
-        CasoTecla{"FormaDelCursor", "\x1b[1 q", "abc"},
-        // Las respuestas que son cadenas de control, enteras hasta su final.
-        CasoTecla{"ColorDelFondo", "\x1b]11;rgb:0000/0000/0000\x1b\\", "abc"},
-        CasoTecla{"ColorDelFondoConBel", "\x1b]11;rgb:0000/0000/0000\x07", "abc"},
-        CasoTecla{"CapacidadDeXtgettcap", "\x1bP1+r544e=787465726d\x1b\\", "abc"},
-        CasoTecla{"RespuestaApc", "\x1b_Gi=1;OK\x1b\\", "abc"},
-        CasoTecla{"RespuestaPm", "\x1b^hola\x1b\\", "abc"},
-        CasoTecla{"CadenaSos", "\x1bXhola\x1b\\", "abc"},
-        CasoTecla{"CadenaAnulada", "\x1b]11;rgb\x18", "abc"},
-        // En UTF-8, 0x9C es parte de un carácter (la Ü del título de la
-        // ventana), no el ST de 8 bits.
-        CasoTecla{"TituloEnUtf8", "\x1b]lT\xc3\x9c" "bingen\x1b\\", "abc"},
-        CasoTecla{"AltX", "\x1bx", "abc"},
-        CasoTecla{"AltEnie", "\x1b\xc3\xb1", "abc"},
-        CasoTecla{"AltEuro", "\x1b\xe2\x82\xac", "abc"},
-        CasoTecla{"Apertura", "\xc2\xbf", "abc"},
-        CasoTecla{"Enie", "\xc3\xb1", "abc"},
-        CasoTecla{"Devanagari", "\xe0\xa4\x85", "abc"},
-        CasoTecla{"Euro", "\xe2\x82\xac", "abc"},
-        CasoTecla{"Emoji", "\xf0\x9f\x98\x80", "abc"},
-        // Los primeros bytes de UTF-8 en cada borde: el último de dos, de
-        // tres y de cuatro bytes (U+10FFFD), y F5, que UTF-8 nunca usa.
-        CasoTecla{"UltimoInicioDeDos", "\xdf\x80", "abc"},
-        CasoTecla{"AAncha", "\xef\xbc\xa1", "abc"},
-        CasoTecla{"UltimoInicioDeCuatro", "\xf4\x8f\xbf\xbd", "abc"},
-        CasoTecla{"InicioF5", "\xf5", "\x80\x80\x80" "abc"},
-        CasoTecla{"ContinuacionSola", "\x80", "abc"},
-        CasoTecla{"ByteFF", "\xff", "abc"},
-        CasoTecla{"InicioImposible", "\xc0", "abc"},
-        // Un byte que no continúa el carácter lo termina, y es de la tecla.
-        CasoTecla{"CaracterRoto", "\xe2" "a", "bc"},
-        CasoTecla{"EnieEnLatin1", "\xf1", "abc", kUnByte},
-        CasoTecla{"EAgudaEnLatin1", "\xe9", "r", kUnByte},
-        CasoTecla{"AltEAgudaEnLatin1", "\x1b\xe9", "abc", kUnByte},
-        CasoTecla{"AtildeEnLatin1", "\xc3", "\xb1" "abc", kUnByte},
-        // Un terminal de 8 bits envía CSI, SS3, OSC y DCS como un byte de C1.
-        CasoTecla{"FlechaEn8Bits", "\x9b" "A", "abc", kUnByte},
-        CasoTecla{"F1En8Bits", "\x8f" "P", "abc", kUnByte},
-        CasoTecla{"ColorDelFondoEn8Bits", "\x9d" "11;rgb:0000/0000/0000" "\x9c", "abc", kUnByte},
-        CasoTecla{"CapacidadEn8Bits", "\x90" "1+r544e=787465726d" "\x9c", "abc", kUnByte}),
-    [](const auto& caso) { return std::string(caso.param.nombre); });
+        Junto("Letra", "x", "echo PASTED\r"), Junto("Flecha", "\x1b[A", "abc"),
+        Junto("FlechaYFlecha", "\x1b[B", "\x1b[A"), Junto("F1", "\x1bOP", "abc"),
+        Junto("F5", "\x1b[15~", "abc"), Junto("CtrlArriba", "\x1b[1;5A", "abc"),
+        Junto("MayusF5", "\x1b[15;2~", "abc"),
+        Junto("F1DeLaConsolaDeLinux", "\x1b[[A", "abc"),
+        Junto("MayusInsertarDeRxvt", "\x1b[2$", "abc"),
+        Junto("CtrlMayusInsertarDeRxvt", "\x1b[2@", "abc"),
+        Junto("CtrlInsertarDeRxvt", "\x1b[2^", "abc"),
+        // ESC O a es Ctrl-Arriba en rxvt: lo que sigue a ESC O es su final.
+        Junto("CtrlArribaDeRxvt", "\x1bOa", "bcd"), Junto("Ss3YCorchete", "\x1bO[", "abc"),
+        Junto("AtributosDelTerminal", "\x1b[?1;2c", "abc"),
+        Junto("FormaDelCursor", "\x1b[1 q", "abc"),
+        // Alt con una flecha en rxvt, y Alt-Esc con otra tecla.
+        Junto("AltArribaDeRxvt", "\x1b\x1b[A", "abc"),
+        Junto("AltF1DeRxvt", "\x1b\x1bOP", "abc"), Junto("EscEscX", "\x1b\x1bx", "abc"),
+        Junto("EscEscEnie", "\x1b\x1b\xc3\xb1", "abc"),
+        // Alt-]: tras ESC ESC no empieza una cadena.
+        Junto("EscEscCorcheteDeCierre", "\x1b\x1b]", "11;rgb:0000/0000/0000\x1b\\"),
+        Junto("AltX", "\x1bx", "abc"), Junto("AltEnie", "\x1b\xc3\xb1", "abc"),
+        Junto("AltEuro", "\x1b\xe2\x82\xac", "abc")),
+    Nombre);
 
-// Una tecla de la que no llega el resto (un Esc solo, Alt-[, un carácter
-// cortado) termina la pausa tras la demora de escape: la pausa no se queda
-// esperando ni deja nada.
+// Las cadenas de control (OSC, DCS, SOS, PM, APC), las respuestas del
+// terminal, enteras hasta su final.
 INSTANTIATE_TEST_SUITE_P(
-    TeclasSolas, UnaTecla,
-    ::testing::Values(CasoTecla{"Esc", "\x1b", ""}, CasoTecla{"AltO", "\x1bO", ""},
-                      CasoTecla{"AltCorchete", "\x1b[", ""},
-                      CasoTecla{"EscEsc", "\x1b\x1b", ""},
-                      CasoTecla{"CsiSinFinal", "\x1b[1;5", ""},
-                      CasoTecla{"InicioDeEnie", "\xc3", ""},
-                      CasoTecla{"DevanagariCortado", "\xe0\xa4", ""}),
-    [](const auto& caso) { return std::string(caso.param.nombre); });
+    Cadenas, Gramatica,
+    ::testing::Values(
+        Junto("ColorDelFondo", "\x1b]11;rgb:0000/0000/0000\x1b\\", "abc"),
+        Junto("ColorDelFondoConBel", "\x1b]11;rgb:0000/0000/0000\x07", "abc"),
+        Junto("CapacidadDeXtgettcap", "\x1bP1+r544e=787465726d\x1b\\", "abc"),
+        // Solo OSC termina en BEL: en una DCS es un byte más.
+        Junto("BelEnUnaDcs", "\x1bP1+r\x07" "544e\x1b\\", "abc"),
+        Junto("RespuestaApc", "\x1b_Gi=1;OK\x1b\\", "abc"),
+        Junto("RespuestaPm", "\x1b^hola\x1b\\", "abc"), Junto("CadenaSos", "\x1bXhola\x1b\\", "abc"),
+        Junto("AnuladaConCan", "\x1b]11;rgb\x18", "abc"),
+        Junto("AnuladaConSub", "\x1bPq#0\x1a", "abc"),
+        // Un ESC que no empieza ST la termina, con el byte que le sigue.
+        Junto("TerminadaPorOtroEsc", "\x1b]11;?\x1b[", "Aabc"),
+        // En UTF-8, 0x9C es parte de un carácter (Ü), no ST.
+        Junto("TituloEnUtf8", "\x1b]lT\xc3\x9c" "bingen\x1b\\", "abc"),
+        // Como mucho 4096 bytes tras su comienzo: lo demás queda.
+        Junto("SinFinal", "\x1bP" + std::string(4096, 'a'), std::string(904, 'a')),
+        Junto("SinFinalEn8Bits", "\x90" + std::string(4096, 'a'), std::string(904, 'a') + "\x9c",
+              kUnByte)),
+    Nombre);
 
-// Los ajustes de la entrada que cambian los bytes tecleados no cambian la
-// tecla: con IGNCR, Intro termina la pausa; con ISTRIP, la ñ es una tecla
-// entera y no deja un '1'; con PARMRK, 0xFF no llega doble. Tras la pausa el
-// terminal los tiene como antes.
-struct CasoAjuste {
-  const char* nombre;
-  tcflag_t entrada;  // los de c_iflag que se ponen antes de la pausa
-  std::string tecla;
-  Terminal::Juego juego = Terminal::Juego::Utf8;
-};
-
-class AjusteDeLaEntrada : public ::testing::TestWithParam<CasoAjuste> {};
-
-TEST_P(AjusteDeLaEntrada, NoCambiaLaTecla) {
-  const CasoAjuste& caso = GetParam();
-  Terminal t = Terminal::Lanzar(
-      [&caso] {
-        termios modo;
-        tcgetattr(0, &modo);
-        modo.c_iflag |= caso.entrada;
-        tcsetattr(0, TCSANOW, &modo);
-        PausaEInforme();
-      },
-      caso.juego);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  t.Teclear(caso.tecla + "abc");
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), kAviso + kDespues + "abc]");
-}
-
+// Un carácter UTF-8 entero en un terminal UTF-8; cada byte, en uno de un
+// byte por carácter.
 INSTANTIATE_TEST_SUITE_P(
-    Ajustes, AjusteDeLaEntrada,
-    ::testing::Values(CasoAjuste{"Igncr", IGNCR, "\r"}, CasoAjuste{"Istrip", ISTRIP, "\xc3\xb1"},
-                      CasoAjuste{"Parmrk", PARMRK, "\xff", kUnByte}),
-    [](const auto& caso) { return std::string(caso.param.nombre); });
+    Caracteres, Gramatica,
+    ::testing::Values(
+        Junto("Apertura", "\xc2\xbf", "abc"), Junto("Enie", "\xc3\xb1", "abc"),
+        Junto("Devanagari", "\xe0\xa4\x85", "abc"), Junto("Euro", "\xe2\x82\xac", "abc"),
+        Junto("Emoji", "\xf0\x9f\x98\x80", "abc"), Junto("UltimoInicioDeDos", "\xdf\x80", "abc"),
+        Junto("AAncha", "\xef\xbc\xa1", "abc"),
+        Junto("UltimoInicioDeCuatro", "\xf4\x8f\xbf\xbd", "abc"),
+        // Lo que no empieza un carácter es un byte solo.
+        Junto("InicioF5", "\xf5", "\x80\x80\x80" "abc"), Junto("ContinuacionSola", "\x80", "abc"),
+        Junto("ByteFF", "\xff", "abc"), Junto("InicioImposible", "\xc0", "abc"),
+        Junto("CsiDeC1", "\x9b", "Aabc"), Junto("DcsDeC1", "\x90", "abc"),
+        // El byte que corta un carácter sin acabar es de la tecla.
+        Junto("CaracterRoto", "\xe2" "a", "bc"), Junto("CortadoPorUnaEnie", "\xc3\xc3", "\xb1" "abc"),
+        Junto("EnieEnLatin1", "\xf1", "abc", kUnByte), Junto("EAgudaEnLatin1", "\xe9", "r", kUnByte),
+        Junto("AltEAgudaEnLatin1", "\x1b\xe9", "abc", kUnByte),
+        Junto("AtildeEnLatin1", "\xc3", "\xb1" "abc", kUnByte)),
+    Nombre);
 
-// Una cadena de control que no termina no se lleva todo lo que venga detrás:
-// se lee hasta 4096 bytes, y el resto queda. El terminal ya está sin modo
-// canónico ni eco cuando se teclea, como tras un programa de pantalla
-// completa, para que nada de lo que queda se pierda ni salga en la pantalla;
-// y la demora, de diez minutos, no corta la cadena antes.
-TEST(CadenaDeControl, SeLeeHastaSuLimite) {
-  Terminal t = Terminal::Lanzar([] {
-    termios modo;
-    tcgetattr(0, &modo);
-    modo.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    modo.c_cc[VMIN] = 1;
-    modo.c_cc[VTIME] = 0;
-    tcsetattr(0, TCSANOW, &modo);
-    std::printf("[listo]");
-    std::fflush(stdout);
-    Consola::Unix::EsperarTecla(0, std::chrono::minutes(10));
-    // Lo que quedó, hasta el abc del final.
-    std::string resto;
-    char c;
-    while (resto.size() < 3 || resto.compare(resto.size() - 3, 3, "abc") != 0) {
-      if (read(0, &c, 1) != 1) break;
-      resto += c;
-    }
-    std::printf("[quedan %zu]", resto.size());
-  });
-  ASSERT_TRUE(t.Esperar("[listo]")) << t.Visto();
-  ASSERT_TRUE(t.Bloqueado());
-  t.Teclear("\x1b]" + std::string(10000, 'x') + "abc");
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), "[listo][quedan " + Numero(10000 - 4096 + 3) + "]");
-}
-
-// Alt con una de las letras que abren una cadena de control (ESC ] , ESC P,
-// ESC X, ESC ^, ESC _) es una tecla: la cadena solo empieza si su primer
-// byte ya espera, como en la respuesta de un terminal. Con una demora de
-// diez minutos la pausa termina igual, sin esperar más.
-class AltConLetraDeCadena : public ::testing::TestWithParam<char> {};
-
-TEST_P(AltConLetraDeCadena, EsUnaTecla) {
-  const char letra = GetParam();
-  Terminal t = Terminal::Lanzar(
-      [] { Informe([] { Consola::Unix::EsperarTecla(0, std::chrono::minutes(10)); }); });
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  t.Teclear(std::string("\x1b") + letra);
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), "[igual, resto ]");
-}
-
-INSTANTIATE_TEST_SUITE_P(Letras, AltConLetraDeCadena, ::testing::Values(']', 'P', 'X', '^', '_'),
-                         [](const auto& caso) {
-                           return "Letra" + Numero(static_cast<unsigned char>(caso.param));
-                         });
-
-// Un Esc solo espera el resto de la tecla la demora de escape, medio
-// segundo, antes de terminar la pausa: lo que tarda desde antes de teclearlo
-// hasta el final no puede ser menos.
-TEST(DemoraDeEscape, UnEscSoloEsperaMedioSegundo) {
-  const auto inicio = std::chrono::steady_clock::now();
-  Terminal t = TeclearAntesDeLaPausa("\x1b");
-  const int estado = t.Terminar();
-  const auto tardo = std::chrono::steady_clock::now() - inicio;
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_GE(tardo, std::chrono::milliseconds(500));
-}
-
-// Y no más de medio segundo: 0,7 s después de leer el último byte de una
-// tecla sin terminar, la pausa ya no espera su resto (el reloj de su espera
-// venció a los 0,5 s, y desde entonces no duerme: corre o ya terminó, por
-// cargada que esté la máquina), y una x tecleada entonces queda para quien
-// lee después. Ese lector no duerme: da vueltas hasta leerla.
-class DemoraDeEscapeMaxima : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(DemoraDeEscapeMaxima, NoEsperaMasDeMedioSegundo) {
-  const std::string tecla = GetParam();
-  Terminal t = Terminal::Lanzar([] {
-    Consola::Unix::EsperarTecla(0);
-    termios modo;
-    tcgetattr(0, &modo);
-    modo.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-    modo.c_cc[VMIN] = 0;
-    modo.c_cc[VTIME] = 0;
-    tcsetattr(0, TCSANOW, &modo);
-    char c;
-    while (read(0, &c, 1) != 1) {
-    }
-    std::printf("[luego %c]", c);
-  });
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  const long long leidos = BytesLeidos(t.Hijo());
-  ASSERT_GE(leidos, 0);
-  t.Teclear(tecla);
-  const auto cuantos = static_cast<long long>(tecla.size());
-  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; }));
-  std::this_thread::sleep_until(std::chrono::steady_clock::now() +
-                                std::chrono::milliseconds(700));
-  EXPECT_NE(EstadoDe(t.Hijo()), 'S') << "la pausa aún espera el resto de la tecla";
-  t.Teclear("x");
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), "[luego x]");
-}
-
-INSTANTIATE_TEST_SUITE_P(Teclas, DemoraDeEscapeMaxima,
-                         ::testing::Values("\x1b", "\x1b[", "\x1bO"),
-                         [](const auto& caso) {
-                           const std::string tecla = caso.param;
-                           return tecla == "\x1b" ? std::string("EscSolo")
-                                                  : tecla == "\x1b[" ? "AltCorchete" : "AltO";
-                         });
-
-// Los bytes de una tecla que llegan por separado, como por un enlace remoto
-// lento, son una sola tecla. La demora, de diez minutos, hace que la prueba
-// no dependa de cuándo llega el resto.
-struct CasoPorPartes {
-  const char* nombre;
-  std::string primero;  // lo que llega antes
-  std::string resto;    // el resto de la tecla
-  std::string detras;
-};
-
-class TeclaPorPartes : public ::testing::TestWithParam<CasoPorPartes> {};
-
-TEST_P(TeclaPorPartes, EsUnaSolaTecla) {
-  const CasoPorPartes& caso = GetParam();
-  Terminal t = Terminal::Lanzar(
-      [] { Informe([] { Consola::Unix::EsperarTecla(0, std::chrono::minutes(10)); }); });
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  const long long leidos = BytesLeidos(t.Hijo());
-  ASSERT_GE(leidos, 0);
-  t.Teclear(caso.primero);
-  // Leído lo primero, la pausa espera el resto.
-  const auto cuantos = static_cast<long long>(caso.primero.size());
-  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; }));
-  ASSERT_TRUE(t.Bloqueado());
-  t.Teclear(caso.resto + caso.detras);
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), "[igual, resto " + caso.detras + "]");
-}
-
+// En un terminal de 8 bits, los bytes de C1 que abren algo, con lo que sigue
+// en la misma escritura, como en una respuesta: lo mismo que con ESC.
 INSTANTIATE_TEST_SUITE_P(
-    Teclas, TeclaPorPartes,
-    ::testing::Values(CasoPorPartes{"EscYFlecha", "\x1b", "[A", "abc"},
-                      CasoPorPartes{"CsiYFinal", "\x1b[1;", "5A", "abc"},
-                      CasoPorPartes{"EscYO", "\x1b", "OP", "abc"},
-                      CasoPorPartes{"Enie", "\xc3", "\xb1", "abc"},
-                      CasoPorPartes{"Emoji", "\xf0\x9f", "\x98\x80", "abc"}),
-    [](const auto& caso) { return std::string(caso.param.nombre); });
+    OchoBits, Gramatica,
+    ::testing::Values(
+        Junto("Flecha", "\x9b" "A", "abc", kUnByte),
+        Junto("CtrlArriba", "\x9b" "1;5A", "abc", kUnByte),
+        Junto("F1", "\x8f" "P", "abc", kUnByte),
+        Junto("Ss3YCorchete", "\x8f[", "abc", kUnByte),
+        Junto("ColorDelFondo", "\x9d" "11;rgb:0000/0000/0000\x9c", "abc", kUnByte),
+        Junto("ColorDelFondoConBel", "\x9d" "11;rgb:0000/0000/0000\x07", "abc", kUnByte),
+        Junto("Capacidad", "\x90" "1+r544e=787465726d\x9c", "abc", kUnByte),
+        Junto("RespuestaApc", "\x9f" "Gi=1;OK\x9c", "abc", kUnByte),
+        Junto("CadenaSos", "\x98" "hola\x9c", "abc", kUnByte),
+        Junto("RespuestaPm", "\x9e" "hola\x9c", "abc", kUnByte)),
+    Nombre);
 
-// Con la salida en un fichero, la entrada sigue siendo el terminal de quien
-// mira: la pausa espera igual su tecla.
-TEST(PausaConLaSalidaEnUnFichero, EsperaUnaTecla) {
-  char ruta[] = "/tmp/cmatriz-pausa-XXXXXX";
-  const int fichero = mkstemp(ruta);
-  ASSERT_GE(fichero, 0);
-  Terminal t = Terminal::Lanzar([&] {
-    dup2(fichero, 1);
-    PausaDelPrograma();
-  });
-  close(fichero);
-  std::ifstream f(ruta, std::ios::binary);
-  unlink(ruta);
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  t.Teclear("x");
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado));
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), kAviso + "\n");
-  EXPECT_EQ(t.Visto(), "");
-}
-
-// ---- Las señales que terminan ----
-
-// Las que el programa ignora toda la ejecución, para decir un error de
-// escritura en vez de morir por él.
-bool LaIgnoraElPrograma(int senal) { return senal == SIGPIPE || senal == SIGXFSZ; }
-
-// Si esta máquina envía la señal de tiempo real: bajo qemu, solo las que
-// tienen una del anfitrión. Se envía a este proceso, con ella bloqueada, y
-// se toma después sin esperar.
-bool SeEnvia(int senal) {
-  sigset_t sola, antes;
-  sigemptyset(&sola);
-  sigaddset(&sola, senal);
-  sigprocmask(SIG_BLOCK, &sola, &antes);
-  const bool enviada = kill(getpid(), senal) == 0;
-  const timespec cero{};
-  if (enviada) sigtimedwait(&sola, nullptr, &cero);
-  sigprocmask(SIG_SETMASK, &antes, nullptr);
-  return enviada;
-}
-
-// Todas las señales de esta máquina cuya acción por omisión termina el
-// programa, contadas aquí de 1 a NSIG, sin mirar la lista del programa:
-// todas menos las que se ignoran (SIGCHLD, SIGURG, SIGWINCH), sigue
-// (SIGCONT) o detienen por omisión, SIGKILL y SIGSTOP, y las que esta
-// máquina no deja atender (las que se reserva la biblioteca de C) o enviar
-// (de tiempo real).
-std::vector<int> SenalesQueTerminan() {
-  std::vector<int> senales;
-  for (int s = 1; s < NSIG; ++s) {
-    if (s == SIGKILL || s == SIGSTOP || s == SIGCHLD || s == SIGURG || s == SIGWINCH ||
-        s == SIGCONT || s == SIGTSTP || s == SIGTTIN || s == SIGTTOU)
-      continue;
-    struct sigaction accion;
-    if (sigaction(s, nullptr, &accion) == 0 && (s < SIGRTMIN || SeEnvia(s)))
-      senales.push_back(s);
-  }
-  return senales;
-}
-
-std::string NombreDeSenal(int senal) {
-  if (senal >= SIGRTMIN) return "SIGRTMIN_" + Numero(senal - SIGRTMIN);
-  const char* abreviatura = sigabbrev_np(senal);
-  return abreviatura != nullptr ? std::string("SIG") + abreviatura : "Senal" + Numero(senal);
-}
-
-class SenalAnteLaPausa : public ::testing::TestWithParam<int> {};
-
-// Cualquier señal que termina el programa por omisión le devuelve antes el
-// terminal y lo termina como lo habría hecho; las que el programa ignora no
-// cortan la pausa.
-TEST_P(SenalAnteLaPausa, DevuelveElTerminalYTerminaPorElla) {
-  const int senal = GetParam();
-  Terminal t = Terminal::Lanzar(PausaEInforme);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  ASSERT_EQ(kill(t.Hijo(), senal), 0);
-  if (LaIgnoraElPrograma(senal)) {
-    // Ignorada, la señal ni siquiera queda pendiente: la pausa sigue.
-    ASSERT_TRUE(t.Bloqueado());
-    t.Teclear("x");
-    const int estado = t.Terminar();
-    ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-    EXPECT_EQ(t.Visto(), kAviso + kDespues + "]");
-    return;
-  }
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
-  EXPECT_EQ(WTERMSIG(estado), senal);
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-}
-
-INSTANTIATE_TEST_SUITE_P(Senales, SenalAnteLaPausa, ::testing::ValuesIn(SenalesQueTerminan()),
-                         [](const auto& caso) { return NombreDeSenal(caso.param); });
-
-// Con la cola de las señales en espera llena (la del usuario, que llena
-// cualquier otro proceso suyo; aquí, RLIMIT_SIGPENDING 0 en el hijo), una de
-// tiempo real enviada con kill llega igual, sin su siginfo, y la pausa
-// termina por ella como terminaría un programa sin la pausa.
-TEST(SenalConLaColaLlena, DevuelveElTerminalYTerminaPorElla) {
-  Terminal t = Terminal::Lanzar([] {
-    const rlimit llena = {0, 0};
-    setrlimit(RLIMIT_SIGPENDING, &llena);
-    PausaEInforme();
-  });
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  ASSERT_EQ(kill(t.Hijo(), SIGRTMIN), 0);
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
-  EXPECT_EQ(WTERMSIG(estado), SIGRTMIN);
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-}
-
-// ---- Los fallos del procesador ----
-
-// Fallos de verdad, del procesador.
-void EscribirEnUnaPaginaProhibida() {
-  void* pagina = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  *static_cast<volatile char*>(pagina) = 1;
-}
-
-void LeerMasAllaDelFinalDeUnFichero() {
-  std::FILE* vacio = std::tmpfile();
-  void* pagina = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fileno(vacio), 0);
-  (void)*static_cast<volatile char*>(pagina);
-}
-
-void Trampa() { __builtin_trap(); }
-
-// Solo en los procesadores que la atrapan (x86, s390x).
-void DividirPorCero() {
-  volatile int cero = 0;
-  volatile int uno = 1;
-  volatile int cociente = uno / cero;
-  (void)cociente;
-}
-
-// Un filtro seccomp que prohíbe la llamada al sistema con SIGSYS, como un
-// sandbox; false si no se pudo poner.
-bool Prohibir(long llamada) {
-  sock_filter filtro[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(llamada), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog programa = {static_cast<unsigned short>(sizeof filtro / sizeof filtro[0]), filtro};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) == 0;
-}
-
-void LlamadaProhibida() {
-  if (Prohibir(SYS_getppid)) syscall(SYS_getppid);
-}
-
-// Prohíbe ppoll, la llamada con que espera la pausa (ppoll_time64 donde
-// time_t era de 32 bits).
-void ProhibirLaEspera() {
-  Prohibir(SYS_ppoll);
-#ifdef SYS_ppoll_time64
-  Prohibir(SYS_ppoll_time64);
-#endif
-}
-
-void ProhibirLaEsperaYEsperar() {
-  ProhibirLaEspera();
-  const timespec cero{};
-  ppoll(nullptr, 0, &cero, nullptr);
-}
-
-struct CasoFallo {
-  const char* nombre;
-  void (*fallar)();
-  // Lo que falla igual sin la pausa, si no es `fallar` mismo: un fallo que
-  // `fallar` deja preparado para la espera.
-  void (*sinPausa)() = nullptr;
-};
-
-// La señal con la que muere un proceso que falla así, sin pausa, o 0 si en
-// esta máquina no falla.
-int SenalDelFallo(void (*fallar)()) {
-  const pid_t hijo = fork();
-  if (hijo == 0) {
-    const rlimit sinCore = {0, 0};
-    setrlimit(RLIMIT_CORE, &sinCore);
-    fallar();
-    _exit(0);
-  }
-  int estado;
-  if (waitpid(hijo, &estado, 0) != hijo) return 0;
-  return WIFSIGNALED(estado) ? WTERMSIG(estado) : 0;
-}
-
-// El fallo de FallarAlAtender.
-void (*fallo)() = nullptr;
-
-// Un manejador que falla: el de una señal que la pausa no atiende (SIGWINCH,
-// la de un cambio del tamaño de la ventana), que corre en su hilo dentro de
-// su espera. Así el fallo es de la pausa misma, mientras espera.
-extern "C" void FallarAlAtender(int) { fallo(); }
-
-// La pausa del programa con `fallar` en el manejador de SIGWINCH, tras
-// `antes` si lo hay.
-Terminal LanzarConFallo(void (*fallar)(), void (*antes)() = nullptr) {
-  return Terminal::Lanzar([fallar, antes] {
-    if (antes != nullptr) antes();
-    fallo = fallar;
-    signal(SIGWINCH, FallarAlAtender);
-    PausaEInforme();
-  });
-}
-
-// Hace fallar la pausa de LanzarConFallo mientras espera su tecla, y deja en
-// `estado` cómo terminó.
-void HacerFallar(Terminal& t, int& estado) {
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  kill(t.Hijo(), SIGWINCH);
-  estado = t.Terminar();
-}
-
-class FalloDelProcesador : public ::testing::TestWithParam<CasoFallo> {};
-
-// Un fallo devuelve el terminal y termina el programa por su señal, como sin
-// la pausa: no vuelve a la instrucción que falla una y otra vez.
-TEST_P(FalloDelProcesador, DevuelveElTerminalYTerminaPorSuSenal) {
-  void (*fallar)() = GetParam().fallar;
-  const int senal = SenalDelFallo(GetParam().sinPausa != nullptr ? GetParam().sinPausa : fallar);
-  if (senal == 0) GTEST_SKIP() << "en esta máquina no falla";
-  Terminal t = LanzarConFallo(fallar);
-  int estado;
-  ASSERT_NO_FATAL_FAILURE(HacerFallar(t, estado));
-  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
-  EXPECT_EQ(WTERMSIG(estado), senal);
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-}
-
+// Cuando no todo llega de una vez: el resto de una tecla, por partes dentro
+// de la demora de escape; lo que llega después de ella, o lo que solo una
+// respuesta envía de una vez y llega después, es otra tecla.
 INSTANTIATE_TEST_SUITE_P(
-    Fallos, FalloDelProcesador,
-    ::testing::Values(CasoFallo{"PaginaProhibida", EscribirEnUnaPaginaProhibida},
-                      CasoFallo{"MasAllaDelFichero", LeerMasAllaDelFinalDeUnFichero},
-                      CasoFallo{"Trampa", Trampa}, CasoFallo{"DivisionPorCero", DividirPorCero},
-                      CasoFallo{"LlamadaProhibida", LlamadaProhibida},
-                      // Un fallo en la espera misma, con las señales que se
-                      // anotan bloqueadas: el filtro prohíbe su siguiente
-                      // ppoll, y el manejador de SIGSYS, que no está
-                      // bloqueado, devuelve el terminal.
-                      CasoFallo{"EsperaProhibida", ProhibirLaEspera, ProhibirLaEsperaYEsperar}),
-    [](const auto& caso) { return std::string(caso.param.nombre); });
+    Tiempos, Gramatica,
+    ::testing::Values(
+        CasoTecla{"EscSolo", {{0, "\x1b"}}, 1},
+        CasoTecla{"EscYTardeUnaLetra", {{0, "\x1b"}, {kDemora + 1, "x"}}, 1},
+        CasoTecla{"EscYALaDemoraUnaLetra", {{0, "\x1b"}, {kDemora, "x"}}, 2},
+        CasoTecla{"FlechaByteAByte", {{0, "\x1b"}, {10, "["}, {10, "A"}, {10, "b"}}, 3},
+        CasoTecla{"FlechaPorUnEnlaceLento", {{0, "\x1b"}, {400, "["}, {400, "1;5"}, {400, "A"}}, 6},
+        CasoTecla{"AltCorchete", {{0, "\x1b["}}, 2},
+        CasoTecla{"CsiSinFinal", {{0, "\x1b[1;5"}}, 5},
+        CasoTecla{"AltO", {{0, "\x1bO"}}, 2},
+        // Tras ESC [ o ESC O, lo que llega dentro de la demora es su final.
+        CasoTecla{"AltCorcheteYUnaLetra", {{0, "\x1b["}, {200, "x"}}, 3},
+        // Alt-Esc, y una letra tecleada después.
+        CasoTecla{"EscEsc", {{0, "\x1b\x1b"}}, 2},
+        CasoTecla{"EscEscYDespuesUnaLetra", {{0, "\x1b\x1b"}, {200, "x"}}, 2},
+        CasoTecla{"EscYEscPorPartes", {{0, "\x1b"}, {200, "\x1b"}, {0, "[A"}}, 4},
+        // Alt con una letra que abre una cadena, y lo tecleado después.
+        CasoTecla{"AltCorcheteDeCierre", {{0, "\x1b]"}, {100, "11;?\x07"}}, 2},
+        CasoTecla{"AltP", {{0, "\x1bP"}}, 2},
+        CasoTecla{"AltX", {{0, "\x1bX"}, {100, "hola\x1b\\"}}, 2},
+        CasoTecla{"AltCircunflejo", {{0, "\x1b^"}, {100, "a"}}, 2},
+        CasoTecla{"AltSubrayado", {{0, "\x1b_"}, {100, "a"}}, 2},
+        // Una cadena empezada sigue por partes, y la corta la demora.
+        CasoTecla{"CadenaPorPartes",
+                  {{0, "\x1b]11;rgb:"}, {300, "0000/0000/0000"}, {300, "\x1b\\"}, {0, "abc"}},
+                  25},
+        CasoTecla{"CadenaCortada", {{0, "\x1b]11;"}, {kDemora + 1, "x"}}, 5},
+        CasoTecla{"EuroPorPartes", {{0, "\xe2"}, {300, "\x82"}, {300, "\xac"}, {0, "x"}}, 3},
+        CasoTecla{"DevanagariCortado", {{0, "\xe0\xa4"}, {kDemora + 1, "\x85"}}, 2},
+        CasoTecla{"InicioDeEnie", {{0, "\xc3"}}, 1}),
+    Nombre);
 
-// El manejador que el programa tenía para SIGSEGV antes de la pausa, con
-// SA_SIGINFO, recibe de un fallo del procesador en la pausa el siginfo del
-// núcleo (un fallo del procesador, en la dirección que falló), no el de una
-// señal enviada; y el terminal ya está devuelto.
-void* paginaProhibida = nullptr;
-
-void EscribirEnLaPaginaProhibida() { *static_cast<volatile char*>(paginaProhibida) = 1; }
-
-extern "C" void DecirElFallo(int, siginfo_t* informacion, void*) {
-  const bool delProcesador = informacion->si_code > 0 && informacion->si_addr == paginaProhibida;
-  const char* texto = delProcesador ? "[fallo del procesador, en su direccion]" : "[fallo enviado]";
-  (void)!write(1, texto, strlen(texto));
-  _exit(3);
-}
-
-// El manejador de antes, puesto antes de la pausa, y la página en que falla.
-void PonerElManejadorDeAntes() {
-  paginaProhibida = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  struct sigaction accion {};
-  accion.sa_sigaction = DecirElFallo;
-  accion.sa_flags = SA_SIGINFO;
-  sigaction(SIGSEGV, &accion, nullptr);
-}
-
-TEST(FalloEnLaEspera, ElManejadorDeAntesRecibeElSiginfoDelNucleo) {
-  Terminal t = LanzarConFallo(EscribirEnLaPaginaProhibida, PonerElManejadorDeAntes);
-  int estado;
-  ASSERT_NO_FATAL_FAILURE(HacerFallar(t, estado));
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(WEXITSTATUS(estado), 3);
-  EXPECT_EQ(t.Visto(), kAviso + "[fallo del procesador, en su direccion]");
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-}
-
-// ---- El control de trabajos ----
-
-// Espera a que la pausa del trabajo de `t` espere su tecla en su modo, y
-// devuelve el número del programa, o -1 si no llega a ello.
-pid_t EnLaPausa(Terminal& t) {
-  const pid_t programa = t.Programa();
-  return programa > 0 && t.Esperar(kAviso) && t.EnCrudo() && t.Bloqueado(programa) ? programa
-                                                                                      : -1;
-}
-
-// Un paso de una sesión con control de trabajos: una señal que la prueba
-// envía al programa, o fg o bg en el intérprete; y lo que el intérprete
-// escribe tras él (que el programa se detuvo, y cómo estaba el terminal).
-struct Paso {
-  enum Tipo {
-    Senal,
-    PrimerPlano,
-    SegundoPlano,
-    QuitarTerminal,     // otro grupo toma el terminal sin detener el programa
-    Juntas,             // `senal` y `otra`, que le llegan a la vez
-    PrimerPlanoYSenal,  // fg, y `senal` en cuanto el programa sigue
-  } tipo;
-  int senal;
-  std::string informe;
-  int otra = 0;
-};
-
-// Envía las señales al proceso de modo que le lleguen a la vez: retenido con
-// ptrace (PTRACE_SEIZE y PTRACE_INTERRUPT; no con SIGSTOP, porque SIGCONT
-// descartaría al seguir las que detienen), se le envían y se suelta. false
-// si esta máquina no deja usar ptrace.
-bool EnviarJuntas(pid_t proceso, std::initializer_list<int> senales) {
-  if (ptrace(PTRACE_SEIZE, proceso, nullptr, nullptr) != 0) return false;
-  int estado;
-  if (ptrace(PTRACE_INTERRUPT, proceso, nullptr, nullptr) != 0 ||
-      waitpid(proceso, &estado, __WALL) != proceso) {
-    ptrace(PTRACE_DETACH, proceso, nullptr, nullptr);
-    return false;
-  }
-  for (int senal : senales) kill(proceso, senal);
-  return ptrace(PTRACE_DETACH, proceso, nullptr, nullptr) == 0;
-}
-
-std::string DetenidoPor(int senal, const char* como) {
-  return "[detenido por " + Numero(senal) + ", " + como + "]";
-}
-
-Paso Enviar(int senal, std::string informe) { return {Paso::Senal, senal, std::move(informe)}; }
-// Detenida por una señal de control de trabajos, la pausa devuelve antes el
-// terminal; SIGSTOP no se puede atender, y el terminal queda cambiado hasta
-// que el intérprete pone su modo.
-Paso Detener(int senal) {
-  return Enviar(senal, DetenidoPor(senal, senal == SIGSTOP ? "cambiado" : "igual"));
-}
-// Tras bg, la pausa vuelve a su modo, y en segundo plano eso la detiene.
-const Paso kBg = {Paso::SegundoPlano, 0, DetenidoPor(SIGTTOU, "igual")};
-const Paso kFg = {Paso::PrimerPlano, 0, ""};
-const Paso kQuitar = {Paso::QuitarTerminal, 0, ""};
-
-struct CasoTrabajos {
-  const char* nombre;
-  std::vector<Paso> pasos;
-};
-
-class ControlDeTrabajos : public ::testing::TestWithParam<CasoTrabajos> {};
-
-// Se detenga como se detenga y se siga como se siga, al volver al primer
-// plano (fg) la pausa vuelve a su modo y espera otra vez su tecla, y nunca
-// lee el terminal desde el segundo plano.
-TEST_P(ControlDeTrabajos, AlVolverAlPrimerPlanoEsperaOtraVezSuTecla) {
-  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = EnLaPausa(t);
-  ASSERT_GT(programa, 0) << t.Visto();
-
-  std::string informes;
-  for (const Paso& paso : GetParam().pasos) {
-    const std::size_t marca = t.Visto().size();
-    switch (paso.tipo) {
-      case Paso::Senal:
-        ASSERT_EQ(kill(programa, paso.senal), 0);
-        break;
-      case Paso::PrimerPlano:
-        // Hasta que espera otra vez en su modo: una señal antes de que siga
-        // se perdería al seguir.
-        t.SeguirEnPrimerPlano();
-        ASSERT_TRUE(t.EnCrudo()) << t.Visto();
-        ASSERT_TRUE(t.Bloqueado(programa));
-        break;
-      case Paso::SegundoPlano:
-        t.SeguirEnSegundoPlano();
-        break;
-      case Paso::QuitarTerminal:
-        t.QuitarleElTerminal();
-        ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; }));
-        break;
-      case Paso::Juntas:
-        if (!EnviarJuntas(programa, {paso.senal, paso.otra})) GTEST_SKIP() << "sin ptrace";
-        break;
-      case Paso::PrimerPlanoYSenal:
-        // Detenido, la señal se perdería al seguir (SIGCONT descarta las que
-        // detienen): en cuanto sigue.
-        t.SeguirEnPrimerPlano();
-        ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; }));
-        ASSERT_EQ(kill(programa, paso.senal), 0);
-        break;
-    }
-    if (!paso.informe.empty()) {
-      ASSERT_TRUE(t.Esperar(paso.informe, marca)) << t.Visto();
-    }
-    informes += paso.informe;
-  }
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado(programa));
-  EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
-  EXPECT_FALSE(t.Ajustes().c_iflag & IXON);
-  t.Teclear("x");
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAviso)),
-            kAviso + informes + "\r\n[sale con 0, igual, resto ]");
-}
-
-std::vector<CasoTrabajos> Sesiones() {
-  return {
-      {"SIGTSTPYfg", {Detener(SIGTSTP), kFg}},
-      {"SIGTTINYfg", {Detener(SIGTTIN), kFg}},
-      {"SIGTTOUYfg", {Detener(SIGTTOU), kFg}},
-      {"SIGSTOPYfg", {Detener(SIGSTOP), kFg}},
-      {"SIGSTOPbgYfg", {Detener(SIGSTOP), kBg, kFg}},
-      {"SIGSTOPbgSIGTSTPYfg", {Detener(SIGSTOP), kBg, Enviar(SIGTSTP, ""), kFg}},
-      {"DosSIGTSTPYfg", {Detener(SIGTSTP), Enviar(SIGTSTP, ""), kFg}},
-      {"SIGTSTPbgYfg", {Detener(SIGTSTP), kBg, kFg}},
-      {"DosVecesYfg", {Detener(SIGTSTP), kFg, Detener(SIGSTOP), kFg}},
-      // SIGCONT sin parada, con otro grupo en primer plano: la pausa devuelve
-      // el terminal y se detiene como la detendría SIGTTOU al tocarlo.
-      {"SIGCONTEnSegundoPlano", {kQuitar, Enviar(SIGCONT, DetenidoPor(SIGTTOU, "igual")), kFg}},
-      // Otra SIGTSTP en las llamadas que siguen a una parada.
-      {"OtraSIGTSTPAlSeguir",
-       {Detener(SIGTSTP), {Paso::PrimerPlanoYSenal, SIGTSTP, DetenidoPor(SIGTSTP, "igual")},
-        kFg}},
-      // Dos que detienen a la vez: la de menor número, como a cualquier
-      // programa.
-      {"SIGTTINYSIGTSTPJuntas",
-       {{Paso::Juntas, SIGTTIN, DetenidoPor(SIGTSTP, "igual"), SIGTSTP}, kFg}},
-  };
-}
-
-INSTANTIATE_TEST_SUITE_P(Senales, ControlDeTrabajos, ::testing::ValuesIn(Sesiones()),
-                         [](const auto& caso) { return std::string(caso.param.nombre); });
-
-// Si otro grupo toma el terminal mientras la pausa espera, la tecla no se lee
-// desde el segundo plano: SIGTTIN la detiene, como a cualquier programa que
-// lee su terminal, y con fg la lee.
-TEST(PausaEnSegundoPlano, NoLeeLaTeclaHastaVolverAlPrimero) {
-  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = EnLaPausa(t);
-  ASSERT_GT(programa, 0) << t.Visto();
-  t.QuitarleElTerminal();
-  ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; }));
-  t.Teclear("x");
-  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTTIN, "igual"))) << t.Visto();
-  t.SeguirEnPrimerPlano();
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAviso)),
-            kAviso + DetenidoPor(SIGTTIN, "igual") + "\r\n[sale con 0, igual, resto ]");
-}
-
-// Colgado el terminal (cerrada su ventana) con SIGHUP ignorada, como bajo
-// nohup, la pausa no espera una tecla que ya no puede llegar. La hace un
-// nieto: a quien abrió la sesión, que sigue vivo, el núcleo le envía además
-// SIGCONT.
-TEST(PausaColgada, BajoNohupTerminaSinEsperar) {
-  Terminal t = Terminal::Lanzar([] {
-    signal(SIGHUP, SIG_IGN);
-    const pid_t nieto = fork();
-    if (nieto == 0) {
-      PausaDelPrograma();
-      _exit(0);
-    }
-    int estado;
-    _exit(waitpid(nieto, &estado, 0) == nieto && WIFEXITED(estado) ? 0 : 1);
-  });
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-  ASSERT_TRUE(t.EnCrudo());
-  t.Colgar();
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado));
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
-}
-
-// Como EnLaPausa, y después detenida con SIGTSTP y el intérprete ya con su
-// modo; -1 si no llega a ello.
-pid_t DetenidaEnLaPausa(Terminal& t) {
-  const pid_t programa = EnLaPausa(t);
-  return programa > 0 && kill(programa, SIGTSTP) == 0 &&
-                 t.Esperar(DetenidoPor(SIGTSTP, "igual"))
-             ? programa
-             : -1;
-}
-
-// Detenida en segundo plano (tras SIGSTOP y bg, al tocar el terminal), lo
-// que hace kill %1 en bash (SIGTERM y SIGCONT) la termina en seguida, como a
-// cualquier programa: la señal que termina se atiende antes de tocar otra
-// vez el terminal, que la detendría de nuevo.
-TEST(PausaDetenida, EnSegundoPlanoUnaSenalQueTerminaLaTerminaEnSeguida) {
-  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = EnLaPausa(t);
-  ASSERT_GT(programa, 0) << t.Visto();
-  ASSERT_EQ(kill(programa, SIGSTOP), 0);
-  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGSTOP, "cambiado"))) << t.Visto();
-  std::size_t marca = t.Visto().size();
-  t.SeguirEnSegundoPlano();
-  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTTOU, "igual"), marca)) << t.Visto();
-  marca = t.Visto().size();
-  kill(programa, SIGTERM);
-  kill(programa, SIGCONT);
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto().substr(marca), "[muere por " + Numero(SIGTERM) + ", igual, resto ]");
-}
-
-// Una que detiene y una que termina, de mayor número, a la vez: como a
-// cualquier programa, primero la detiene (con el terminal devuelto) y, al
-// seguir, la termina.
-TEST(PausaDetenida, UnaQueDetieneYUnaQueTerminaALaVezLaDetieneYDespuesLaTermina) {
-  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = EnLaPausa(t);
-  ASSERT_GT(programa, 0) << t.Visto();
-  if (!EnviarJuntas(programa, {SIGVTALRM, SIGTSTP})) GTEST_SKIP() << "sin ptrace";
-  ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTSTP, "igual"))) << t.Visto();
-  const std::size_t marca = t.Visto().size();
-  t.SeguirEnPrimerPlano();
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto().substr(marca), "[muere por " + Numero(SIGVTALRM) + ", igual, resto ]");
-}
-
-// Detenida a mitad de una tecla (leído ESC, esperando el resto) y seguida
-// cuando ya pasó la demora, la tecla es lo leído: la pausa termina sin
-// esperar otra. La señal tiene que llegar antes de que venza la demora:
-// si no llega a tiempo, otra vez con una demora mayor.
-TEST(PausaDetenida, AMitadDeUnaTeclaYSeguidaTrasLaDemoraTermina) {
-  for (std::chrono::seconds demora{1}; demora <= std::chrono::seconds{64}; demora *= 2) {
-    Terminal t = Terminal::LanzarComoTrabajo(
-        [demora] { Consola::Unix::EsperarTecla(0, demora); });
-    const pid_t programa = t.Programa();
-    ASSERT_GT(programa, 0) << t.Visto();
-    ASSERT_TRUE(t.EnCrudo());
-    ASSERT_TRUE(t.Bloqueado(programa));
-    const long long leidos = BytesLeidos(programa);
-    ASSERT_GE(leidos, 0);
-    t.Teclear("\x1b");
-    ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(programa) >= leidos + 1; }));
-    const auto leida = std::chrono::steady_clock::now();
-    ASSERT_EQ(kill(programa, SIGTSTP), 0);
-    ASSERT_TRUE(t.Hasta([&t] {
-      return t.Visto().find("[detenido por") != std::string::npos ||
-             t.Visto().find("[sale con") != std::string::npos;
-    }));
-    if (t.Visto().find("[sale con") != std::string::npos) continue;
-    ASSERT_NE(t.Visto().find(DetenidoPor(SIGTSTP, "igual")), std::string::npos) << t.Visto();
-    std::this_thread::sleep_until(leida + demora);
-    const std::size_t marca = t.Visto().size();
-    t.SeguirEnPrimerPlano();
-    const int estado = t.Terminar();
-    ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-    EXPECT_EQ(t.Visto().substr(marca), "[sale con 0, igual, resto ]");
-    return;
-  }
-  FAIL() << "SIGTSTP nunca llegó a mitad de la tecla";
-}
-
-// Detenida con una tecla y SIGTERM esperándola las dos, al seguir la señal
-// manda: la pausa termina por ella y la tecla queda para quien lea después.
-TEST(PausaDetenida, UnaTeclaYUnaSenalQueEsperanTerminaPorLaSenalYDejaLaTecla) {
-  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = DetenidaEnLaPausa(t);
-  ASSERT_GT(programa, 0) << t.Visto();
-  // Con el modo del intérprete, con eco.
-  const std::size_t marca = t.Visto().size();
-  t.Teclear("x");
-  ASSERT_TRUE(t.Esperar("x", marca));
-  kill(programa, SIGTERM);
-  t.SeguirEnPrimerPlano();
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto().substr(marca), "x[muere por " + Numero(SIGTERM) + ", igual, resto x]");
-}
-
-// Detenida, con SIGTERM y SIGSYS esperando, al seguir termina siempre por la
-// misma: SIGSYS, que como todas las de los fallos no espera.
-TEST(PausaDetenida, DosSenalesQueEsperanTerminanSiemprePorLaMisma) {
-  for (int vez = 0; vez < 5; ++vez) {
-    Terminal t = Terminal::Lanzar(PausaEInforme);
-    ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
-    ASSERT_TRUE(t.EnCrudo());
-    ASSERT_TRUE(t.Bloqueado());
-    ASSERT_TRUE(t.Detener());
-    kill(t.Hijo(), SIGTERM);
-    kill(t.Hijo(), SIGSYS);
-    kill(t.Hijo(), SIGCONT);
-    const int estado = t.Terminar();
-    ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
-    EXPECT_EQ(WTERMSIG(estado), SIGSYS) << "la vez " << vez;
-    EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-  }
-}
-
-// Miles de señales de tiempo real en cola mientras está detenida: al seguir
-// termina por la primera, sin colgarse y con el terminal devuelto.
-TEST(PausaDetenida, MilesDeSenalesEnColaTerminanPorLaPrimera) {
-  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = DetenidaEnLaPausa(t);
-  ASSERT_GT(programa, 0) << t.Visto();
-  // Hasta 70.000, o la mitad de la cola (RLIMIT_SIGPENDING), que es del
-  // usuario y no del proceso: llena, sus otros procesos no podrían encolar
-  // ninguna ni crear un temporizador. Otras ejecuciones de esta prueba a la
-  // vez (tests/carga) pueden tenerla llena, y sigqueue da EAGAIN hasta que
-  // sus programas terminan: se espera a que haya sitio para miles.
-  rlimit cola{};
-  ASSERT_EQ(getrlimit(RLIMIT_SIGPENDING, &cola), 0);
-  const int tope = cola.rlim_cur == RLIM_INFINITY || cola.rlim_cur / 2 >= 70000
-                       ? 70000
-                       : static_cast<int>(cola.rlim_cur / 2);
-  const int miles = std::min(1000, tope);
-  int enviadas = 0;
-  ASSERT_TRUE(t.Hasta([&] {
-    while (enviadas < tope && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
-    return enviadas >= miles || errno != EAGAIN;
-  })) << enviadas << " en cola";
-  ASSERT_GE(enviadas, miles);
-  t.SeguirEnPrimerPlano();
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_NE(t.Visto().find("[muere por " + Numero(SIGRTMIN) + ", igual, resto ]"),
-            std::string::npos)
-      << t.Visto() << " con " << enviadas << " señales";
-}
-
-// ---- Lo de antes de la pausa ----
-
-// La máscara de señales ignoradas o atendidas de un proceso, de /proc.
-bool EnMascara(pid_t pid, const char* campo, int senal) {
-  std::ifstream estado("/proc/" + Numero(pid) + "/status");
-  for (std::string linea; std::getline(estado, linea);) {
-    if (linea.rfind(campo, 0) == 0) {
-      const unsigned long long mascara =
-          std::stoull(linea.substr(linea.find('\t') + 1), nullptr, 16);
-      return (mascara >> (senal - 1)) & 1;
-    }
-  }
-  ADD_FAILURE() << "sin " << campo;
-  return false;
-}
-
-extern "C" void AnotarInterrupcion(int) {
-  (void)!write(1, "[SIGINT atendida]", 17);
-}
-
-// Tras la pausa cada señal hace lo que hacía antes: una ignorada (como bajo
-// nohup) sigue ignorada y no corta la pausa; una bloqueada sigue bloqueada y
-// pendiente; una atendida por el programa sigue atendida; una por omisión
-// vuelve a terminar el proceso.
-TEST(PausaYSenales, CadaSenalHaceLoQueHaciaAntes) {
-  Terminal t = Terminal::Lanzar([] {
-    signal(SIGHUP, SIG_IGN);
-    signal(SIGUSR1, SIG_IGN);
-    signal(SIGINT, AnotarInterrupcion);
-    sigset_t usr2;
-    sigemptyset(&usr2);
-    sigaddset(&usr2, SIGUSR2);
-    sigprocmask(SIG_BLOCK, &usr2, nullptr);
-    const int senales[] = {SIGHUP, SIGUSR1, SIGUSR2, SIGINT, SIGTERM, SIGTSTP, SIGCONT, SIGSEGV};
-    constexpr int kCuantas = sizeof senales / sizeof senales[0];
-    struct sigaction antes[kCuantas];
-    for (int k = 0; k < kCuantas; ++k) sigaction(senales[k], nullptr, &antes[k]);
-    PausaEInforme();
-    bool iguales = true;
-    for (int k = 0; k < kCuantas; ++k) {
-      struct sigaction despues;
-      sigaction(senales[k], nullptr, &despues);
-      iguales = iguales && despues.sa_handler == antes[k].sa_handler;
-    }
-    sigset_t pendientes, mascara;
-    sigpending(&pendientes);
-    sigprocmask(SIG_BLOCK, nullptr, &mascara);
-    std::printf("[acciones %s][SIGUSR2 %s]", iguales ? "iguales" : "cambiadas",
-                sigismember(&pendientes, SIGUSR2) == 1 && sigismember(&mascara, SIGUSR2) == 1
-                    ? "pendiente"
-                    : "perdida");
-    std::fflush(stdout);
-    raise(SIGINT);
-    raise(SIGTERM);
-  });
-  ASSERT_TRUE(t.Esperar(kAviso));
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  // SIGHUP es la 1 en toda máquina: bajo qemu, /proc da las máscaras con
-  // los números de la máquina que lo ejecuta, no los del programa.
-  EXPECT_TRUE(EnMascara(t.Hijo(), "SigIgn:", SIGHUP));
-  EXPECT_FALSE(EnMascara(t.Hijo(), "SigCgt:", SIGHUP));
-  kill(t.Hijo(), SIGHUP);
-  kill(t.Hijo(), SIGUSR1);
-  kill(t.Hijo(), SIGUSR2);
-  ASSERT_TRUE(t.Bloqueado());
-  t.Teclear("x");
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
-  EXPECT_EQ(WTERMSIG(estado), SIGTERM);
-  EXPECT_EQ(t.Visto(), kAviso + kDespues +
-                           "][acciones iguales][SIGUSR2 pendiente][SIGINT atendida]");
-}
-
-// Una señal que corta la pausa no se lleva la tecla que ya esperaba: la
-// señal es la que manda, y la tecla queda para quien lea después.
-TEST(PausaCortadaPorUnaSenal, DejaLaTeclaQueYaEsperaba) {
-  Terminal t = Terminal::Lanzar([] {
-    signal(SIGINT, AnotarInterrupcion);
-    PausaEInforme();
-  });
-  ASSERT_TRUE(t.Esperar(kAviso));
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  // Con el hijo detenido en la espera, la tecla y la señal lo esperan las
-  // dos cuando sigue.
-  ASSERT_TRUE(t.Detener());
-  t.Teclear("x");
-  ASSERT_TRUE(t.SinLeer(1));
-  kill(t.Hijo(), SIGINT);
-  kill(t.Hijo(), SIGCONT);
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), kAviso + "[SIGINT atendida]" + kDespues + "x]");
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-}
+// Un byte de C1 tecleado en un terminal de un byte por carácter es un
+// carácter de su juego (en CP1251: ђ, ‘, ќ, ћ, џ, ›, Џ), no el comienzo de
+// una secuencia: lo que se teclea después queda.
+INSTANTIATE_TEST_SUITE_P(
+    CaracteresDeC1, Gramatica,
+    ::testing::Values(CasoTecla{"Dje", {{0, "\x90"}, {200, "abc"}}, 1, kUnByte},
+                      CasoTecla{"Comilla", {{0, "\x98"}, {200, "abc"}}, 1, kUnByte},
+                      CasoTecla{"Kje", {{0, "\x9d"}, {200, "abc"}}, 1, kUnByte},
+                      CasoTecla{"Tshe", {{0, "\x9e"}, {200, "abc"}}, 1, kUnByte},
+                      CasoTecla{"Dzhe", {{0, "\x9f"}, {200, "abc"}}, 1, kUnByte},
+                      CasoTecla{"Angular", {{0, "\x9b"}, {200, "A"}}, 1, kUnByte},
+                      CasoTecla{"DzheMayuscula", {{0, "\x8f"}, {200, "P"}}, 1, kUnByte},
+                      CasoTecla{"DjeSolo", {{0, "\x90"}}, 1, kUnByte}),
+    Nombre);
 
 }  // namespace
