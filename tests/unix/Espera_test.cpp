@@ -9,6 +9,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -1191,6 +1192,263 @@ TEST(PausaCortadaPorUnaSenal, DejaLaTeclaQueYaEsperaba) {
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_EQ(t.Visto(), kAviso + "[SIGINT atendida]" + kDespues + "x]");
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+// ---- Lo que el programa tenía para cada señal ----
+
+// Lo que vio el manejador del programa, en el hijo.
+struct LoQueVio {
+  int senal;
+  int codigo;
+  pid_t de;
+  int error;
+  bool conSuMascara;
+  bool enSuPila;
+};
+volatile sig_atomic_t vioAlgo = 0;
+LoQueVio loQueVio;
+// Su pila alternativa (SA_ONSTACK), y el modo que pone si cambia el terminal.
+alignas(16) char pilaDelManejador[1 << 16];
+bool cambiaElTerminal = false;
+termios modoDelManejador;
+bool saleConSiglongjmp = false;
+sigjmp_buf antesDeLaPausa;
+
+// Un manejador del programa con SA_SIGINFO, como el de un informe de fallos
+// o uno de una biblioteca cargada: apunta el siginfo, su máscara, su pila y
+// el errno que ve; deja otro errno, como uno descuidado; y si se le pide,
+// cambia el terminal (el carácter de suspender, ^X) o sale con siglongjmp.
+extern "C" void ManejadorDelPrograma(int senal, siginfo_t* info, void*) {
+  loQueVio.error = errno;
+  loQueVio.senal = senal;
+  loQueVio.codigo = info->si_code;
+  loQueVio.de = info->si_pid;
+  sigset_t mascara;
+  sigprocmask(SIG_BLOCK, nullptr, &mascara);
+  loQueVio.conSuMascara = sigismember(&mascara, SIGUSR1) == 1;
+  char aqui;
+  loQueVio.enSuPila =
+      &aqui >= pilaDelManejador && &aqui < pilaDelManejador + sizeof pilaDelManejador;
+  vioAlgo = 1;
+  if (cambiaElTerminal) {
+    tcgetattr(0, &modoDelManejador);
+    modoDelManejador.c_cc[VSUSP] = 0x18;
+    tcsetattr(0, TCSANOW, &modoDelManejador);
+  }
+  errno = EDOM;
+  if (saleConSiglongjmp) siglongjmp(antesDeLaPausa, 1);
+}
+
+struct CasoManejador {
+  const char* nombre;
+  int senal;
+  bool cambiaElTerminal = false;
+  bool saleConSiglongjmp = false;
+};
+
+// Las señales de las que se habla aquí, con su acción por omisión en el hijo
+// antes de la pausa.
+constexpr int kOtrasSenales[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU,
+                                 SIGUSR2};
+
+// En el hijo: pone el manejador del programa para la señal del caso, con su
+// máscara (SIGUSR1), su pila (SA_ONSTACK) y SA_RESETHAND, y hace la espera
+// con un errno propio; después escribe lo que vio el manejador y cómo quedó
+// todo.
+void EsperaConManejador(const CasoManejador& caso) {
+  stack_t pila{};
+  pila.ss_sp = pilaDelManejador;
+  pila.ss_size = sizeof pilaDelManejador;
+  sigaltstack(&pila, nullptr);
+  struct sigaction accion {};
+  accion.sa_sigaction = ManejadorDelPrograma;
+  accion.sa_flags = static_cast<int>(SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
+  sigemptyset(&accion.sa_mask);
+  sigaddset(&accion.sa_mask, SIGUSR1);
+  sigaction(caso.senal, &accion, nullptr);
+  cambiaElTerminal = caso.cambiaElTerminal;
+  saleConSiglongjmp = caso.saleConSiglongjmp;
+  termios antes;
+  tcgetattr(0, &antes);
+  std::printf("[espera]");
+  std::fflush(stdout);
+  if (sigsetjmp(antesDeLaPausa, 1) == 0) {
+    errno = EXDEV;
+    Consola::Unix::EsperarTecla(0);
+  }
+  termios despues;
+  tcgetattr(0, &despues);
+  struct sigaction ahora;
+  sigaction(caso.senal, nullptr, &ahora);
+  bool otrasComoAntes = true;
+  for (int s : kOtrasSenales) {
+    struct sigaction otra;
+    if (s != caso.senal && (sigaction(s, nullptr, &otra) != 0 || otra.sa_handler != SIG_DFL))
+      otrasComoAntes = false;
+  }
+  const bool terminal = MismosAjustes(despues, caso.cambiaElTerminal ? modoDelManejador : antes);
+  std::printf("[%s %d, %s, %s, %s, %s, %s, %s, terminal %s]",
+              vioAlgo ? "vio la" : "no vio nada", loQueVio.senal,
+              loQueVio.codigo == SI_USER && loQueVio.de == getppid() ? "enviada por el padre"
+                                                                      : "con otro siginfo",
+              loQueVio.error == EXDEV ? "errno de antes" : "otro errno",
+              loQueVio.conSuMascara ? "con su mascara" : "sin su mascara",
+              loQueVio.enSuPila ? "en su pila" : "en otra pila",
+              ahora.sa_handler == SIG_DFL ? "reiniciada" : "sin reiniciar",
+              otrasComoAntes ? "las otras como antes" : "otras cambiadas",
+              terminal ? "bien" : "cambiado");
+  std::fflush(stdout);
+}
+
+class ManejadorDeAntes : public ::testing::TestWithParam<CasoManejador> {};
+
+// Una señal en la pausa llega al manejador que el programa tenía para ella,
+// como sin la pausa: con el siginfo de quien la envió, el errno que tenía el
+// programa, la máscara, la pila y las opciones del manejador; con el
+// terminal y las demás acciones ya devueltos, y sin que la pausa deshaga
+// después lo que él hizo. La pausa acaba, y el programa sigue.
+TEST_P(ManejadorDeAntes, RecibeLaSenalComoSinLaPausa) {
+  const CasoManejador& caso = GetParam();
+  Terminal t = Terminal::Lanzar([caso] { EsperaConManejador(caso); });
+  ASSERT_TRUE(t.Esperar("[espera]")) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  ASSERT_EQ(kill(t.Hijo(), caso.senal), 0);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto(), "[espera][vio la " + Numero(caso.senal) +
+                           ", enviada por el padre, errno de antes, con su mascara, en su pila, "
+                           "reiniciada, las otras como antes, terminal bien]");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senales, ManejadorDeAntes,
+    ::testing::Values(CasoManejador{"Hup", SIGHUP}, CasoManejador{"Term", SIGTERM},
+                      CasoManejador{"Segv", SIGSEGV}, CasoManejador{"Trap", SIGTRAP},
+                      CasoManejador{"HupQueCambiaElTerminal", SIGHUP, true},
+                      CasoManejador{"TermQueCambiaElTerminal", SIGTERM, true},
+                      CasoManejador{"SegvQueCambiaElTerminal", SIGSEGV, true},
+                      CasoManejador{"TrapQueCambiaElTerminal", SIGTRAP, true},
+                      CasoManejador{"TermQueSaleConSiglongjmp", SIGTERM, false, true},
+                      CasoManejador{"SegvQueSaleConSiglongjmp", SIGSEGV, false, true}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Con la acción por omisión, la señal termina el programa con el siginfo con
+// que llegó, el que verían un volcado o un depurador: el de quien la envió,
+// o la dirección de un fallo del procesador. Se mira con ptrace: cada
+// entrega de una señal lo detiene, se apunta su siginfo y se le da.
+void* paginaDelFallo = nullptr;
+
+void EscribirEnLaPaginaDelFallo() { *static_cast<volatile char*>(paginaDelFallo) = 1; }
+
+struct CasoFinal {
+  const char* nombre;
+  int senal;
+  // Lo que la prueba hace a la pausa del hijo.
+  void (*hacer)(pid_t);
+  // Si la última entrega de la señal, la que lo termina, llegó con el
+  // siginfo debido.
+  bool (*debido)(const siginfo_t&);
+};
+
+bool EnviadaPorEstaPrueba(const siginfo_t& llego) {
+  return llego.si_code == SI_USER && llego.si_pid == getpid();
+}
+
+// Sigue al hijo de `t` con ptrace, tras `hacer`, hasta que termina: cada
+// señal llega como llegaría. Deja su estado y el siginfo de cada entrega de
+// `senal`; false si esta máquina no deja usar ptrace.
+bool SeguirHastaElFinal(Terminal& t, const CasoFinal& caso, int& estado,
+                        std::vector<siginfo_t>& entregas) {
+  const pid_t hijo = t.Hijo();
+  if (ptrace(PTRACE_SEIZE, hijo, nullptr, nullptr) != 0) return false;
+  caso.hacer(hijo);
+  const bool termino = t.Hasta([&] {
+    int visto;
+    if (waitpid(hijo, &visto, WNOHANG | __WALL) != hijo) return false;
+    if (!WIFSTOPPED(visto)) {
+      estado = visto;
+      return true;
+    }
+    // Una entrega de una señal, o una parada de otra clase (un evento).
+    int senal = visto >> 16 == 0 ? WSTOPSIG(visto) : 0;
+    siginfo_t info{};
+    if (senal != 0 && ptrace(PTRACE_GETSIGINFO, hijo, nullptr, &info) == 0 &&
+        senal == caso.senal)
+      entregas.push_back(info);
+    ptrace(PTRACE_CONT, hijo, nullptr, reinterpret_cast<void*>(static_cast<long>(senal)));
+    return false;
+  });
+  EXPECT_TRUE(termino) << "el hijo no terminó; en pantalla: " << t.Visto();
+  return true;
+}
+
+class FinalConSuSiginfo : public ::testing::TestWithParam<CasoFinal> {};
+
+TEST_P(FinalConSuSiginfo, TerminaPorLaSenalConElSiginfoConQueLlego) {
+  const CasoFinal& caso = GetParam();
+  paginaDelFallo = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(paginaDelFallo, MAP_FAILED);
+  Terminal t = LanzarConFallo(EscribirEnLaPaginaDelFallo);
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  int estado = 0;
+  std::vector<siginfo_t> entregas;
+  if (!SeguirHastaElFinal(t, caso, estado, entregas)) GTEST_SKIP() << "sin ptrace";
+  munmap(paginaDelFallo, 4096);
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), caso.senal);
+  ASSERT_FALSE(entregas.empty());
+  const siginfo_t& ultima = entregas.back();
+  EXPECT_TRUE(caso.debido(ultima)) << "si_code " << ultima.si_code << ", si_pid " << ultima.si_pid
+                                   << ", si_addr " << ultima.si_addr;
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Senales, FinalConSuSiginfo,
+    ::testing::Values(
+        CasoFinal{"SegvEnviada", SIGSEGV, [](pid_t p) { kill(p, SIGSEGV); }, EnviadaPorEstaPrueba},
+        CasoFinal{"TrapEnviada", SIGTRAP, [](pid_t p) { kill(p, SIGTRAP); }, EnviadaPorEstaPrueba},
+        CasoFinal{"TermEnviada", SIGTERM, [](pid_t p) { kill(p, SIGTERM); }, EnviadaPorEstaPrueba},
+        CasoFinal{"DeTiempoRealConSuValor", SIGRTMIN + 1,
+                  [](pid_t p) {
+                    sigval valor{};
+                    valor.sival_int = 1234;
+                    sigqueue(p, SIGRTMIN + 1, valor);
+                  },
+                  [](const siginfo_t& llego) {
+                    return llego.si_code == SI_QUEUE && llego.si_pid == getpid() &&
+                           llego.si_value.sival_int == 1234;
+                  }},
+        // El manejador de SIGWINCH del hijo escribe en la página prohibida,
+        // dentro de la espera.
+        CasoFinal{"FalloDelProcesador", SIGSEGV, [](pid_t p) { kill(p, SIGWINCH); },
+                  [](const siginfo_t& llego) {
+                    return llego.si_code == SEGV_ACCERR && llego.si_addr == paginaDelFallo;
+                  }}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Durante la pausa, el terminal tiene su modo: sin línea, eco ni IEXTEN (nada
+// de lo que cada sistema añade a la entrada, como Ctrl-V o Ctrl-O), con
+// ISIG, VMIN 1 y VTIME 0, y Ctrl-Z sin suspender.
+TEST(ModoDeLaPausa, SinLineaEcoNiIextenConVmin1YVtime0) {
+  Terminal t = Terminal::Lanzar(PausaEInforme);
+  ASSERT_TRUE(t.Iniciales().c_lflag & IEXTEN);
+  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  const termios modo = t.Ajustes();
+  EXPECT_FALSE(modo.c_lflag & (ICANON | ECHO | IEXTEN));
+  EXPECT_TRUE(modo.c_lflag & ISIG);
+  EXPECT_EQ(modo.c_cc[VMIN], 1);
+  EXPECT_EQ(modo.c_cc[VTIME], 0);
+  EXPECT_EQ(modo.c_cc[VSUSP], _POSIX_VDISABLE);
+  t.Teclear("x");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_TRUE(t.Ajustes().c_lflag & IEXTEN);
 }
 
 }  // namespace
