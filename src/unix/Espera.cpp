@@ -184,27 +184,32 @@ void ReenviarAnotadas() {
 
 // Un fallo no espera a la espera: al volver de un manejador que solo anotase,
 // el procesador ejecutaría otra vez la instrucción que falla, para siempre.
-// Como un informe de fallos, devuelve el terminal y las acciones de antes, y
-// envía otra vez el fallo a este hilo con el siginfo del núcleo (Reenviar),
-// y con él las anotadas. Al volver de aquí el núcleo lo da, antes que
-// ninguna otra, a la acción de antes, con su máscara y sus opciones: la de
-// omisión termina el programa por él, con su siginfo; un manejador del
-// programa lo atiende como sin la espera, y si vuelve, o sale con
-// siglongjmp, encuentra ya sus acciones y el terminal. Es un solo camino para
-// los fallos del procesador y para los enviados, sin volver a ejecutar la
-// instrucción (en s390x un SIGILL deja la dirección tras ella, y una llamada
-// que seccomp impidió con SIGSYS no se repite). Si el programa vuelve a la
-// espera, esta acaba.
+// Como un informe de fallos, devuelve el terminal y las acciones de antes,
+// envía otra vez las anotadas y hace que el fallo llegue otra vez, con el
+// siginfo del núcleo, a la acción de antes: el núcleo lo da, antes que
+// ninguna otra, con su máscara y sus opciones; la de omisión termina el
+// programa por él, con su siginfo; un manejador del programa lo atiende como
+// sin la espera, y si vuelve, o sale con siglongjmp, encuentra ya sus
+// acciones y el terminal. Si el programa vuelve a la espera, esta acaba.
+// Un fallo de la memoria (SIGSEGV o SIGBUS del procesador) se repite solo:
+// al volver, la instrucción falla otra vez, en todas las máquinas, y el
+// núcleo da un siginfo nuevo con la misma dirección. Además qemu-user, que
+// comparte el proceso con el programa, toma uno de esos enviado por el
+// programa por un fallo suyo, y se rompe. Los demás se envían otra vez
+// (Reenviar): no siempre se repiten (en s390x un SIGILL deja la dirección
+// tras la instrucción, una trampa de x86 sigue tras ella, y una llamada que
+// seccomp impidió con SIGSYS no se repite), y los enviados desde fuera nunca.
 extern "C" void AlFallar(int senal, siginfo_t* info, void*) {
-  const int error = errno;
   if (crudo) Devolver();
   crudo = 0;
   DevolverAcciones();
   devueltas = 1;
   fallo = senal;
   ReenviarAnotadas();
-  Reenviar(senal, *info);
-  errno = error;
+  const bool deLaMemoria = (senal == SIGSEGV || senal == SIGBUS) && info->si_code > 0;
+  if (!deLaMemoria) Reenviar(senal, *info);
+  // El del programa, como lo vería su manejador sin la espera.
+  errno = estado.error;
 }
 
 // ---- La preparación y el final ----
