@@ -1451,4 +1451,37 @@ TEST(ModoDeLaPausa, SinLineaEcoNiIextenConVmin1YVtime0) {
   EXPECT_TRUE(t.Ajustes().c_lflag & IEXTEN);
 }
 
+// Lo que solo la respuesta de un terminal envía de una vez, tecleado solo, es
+// una tecla: Alt-Esc, y en un terminal de un byte por carácter un byte de C1,
+// que en CP1251 es una letra (ђ, ќ, ›). La pausa no espera lo que venga
+// detrás: con una demora de diez minutos termina igual, y lo que se teclee
+// después es de quien lea después.
+struct CasoSolo {
+  const char* nombre;
+  std::string tecla;
+  Terminal::Juego juego;
+};
+
+class TeclaSola : public ::testing::TestWithParam<CasoSolo> {};
+
+TEST_P(TeclaSola, NoEsperaLoQueVengaDetras) {
+  const CasoSolo& caso = GetParam();
+  Terminal t = Terminal::Lanzar(
+      [] { Informe([] { Consola::Unix::EsperarTecla(0, std::chrono::minutes(10)); }); },
+      caso.juego);
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  t.Teclear(caso.tecla);
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto(), "[igual, resto ]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Teclas, TeclaSola,
+                         ::testing::Values(CasoSolo{"EscEsc", "\x1b\x1b", Terminal::Juego::Utf8},
+                                           CasoSolo{"Dje", "\x90", Terminal::Juego::UnByte},
+                                           CasoSolo{"Kje", "\x9d", Terminal::Juego::UnByte},
+                                           CasoSolo{"Angular", "\x9b", Terminal::Juego::UnByte}),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
+
 }  // namespace
