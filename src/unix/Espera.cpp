@@ -184,13 +184,15 @@ void ReenviarAnotadas() {
 
 // Un fallo no espera a la espera: al volver de un manejador que solo anotase,
 // el procesador ejecutaría otra vez la instrucción que falla, para siempre.
-// Como un informe de fallos, devuelve el terminal y las acciones de antes,
-// envía otra vez las anotadas y hace que el fallo llegue otra vez, con el
-// siginfo del núcleo, a la acción de antes: el núcleo lo da, antes que
-// ninguna otra, con su máscara y sus opciones; la de omisión termina el
-// programa por él, con su siginfo; un manejador del programa lo atiende como
-// sin la espera, y si vuelve, o sale con siglongjmp, encuentra ya sus
-// acciones y el terminal. Si el programa vuelve a la espera, esta acaba.
+// Como un informe de fallos, devuelve el terminal y las acciones de antes y
+// hace que el fallo llegue otra vez, con el siginfo del núcleo, a la acción
+// de antes: el núcleo lo da con su máscara y sus opciones; la de omisión
+// termina el programa por él, con su siginfo; un manejador del programa lo
+// atiende como sin la espera, y si vuelve, o sale con siglongjmp, encuentra
+// ya sus acciones y el terminal. Si el programa vuelve a la espera, esta
+// acaba, y Acabar envía otra vez las anotadas. Enviadas ya aquí, llegarían
+// antes que el fallo donde las señales no van en el orden del núcleo, que da
+// antes los fallos (bajo qemu-user, que da antes la de menor número).
 // Un fallo de la memoria (SIGSEGV o SIGBUS del procesador) se repite solo:
 // al volver, la instrucción falla otra vez, en todas las máquinas, y el
 // núcleo da un siginfo nuevo con la misma dirección. Además qemu-user, que
@@ -205,7 +207,6 @@ extern "C" void AlFallar(int senal, siginfo_t* info, void*) {
   DevolverAcciones();
   devueltas = 1;
   fallo = senal;
-  ReenviarAnotadas();
   const bool deLaMemoria = (senal == SIGSEGV || senal == SIGBUS) && info->si_code > 0;
   if (!deLaMemoria) Reenviar(senal, *info);
   // El del programa, como lo vería su manejador sin la espera.

@@ -1251,11 +1251,9 @@ struct CasoManejador {
 constexpr int kOtrasSenales[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGTTIN, SIGTTOU,
                                  SIGUSR2};
 
-// En el hijo: pone el manejador del programa para la señal del caso, con su
-// máscara (SIGUSR1), su pila (SA_ONSTACK) y SA_RESETHAND, y hace la espera
-// con un errno propio; después escribe lo que vio el manejador y cómo quedó
-// todo.
-void EsperaConManejador(const CasoManejador& caso) {
+// Pone el manejador del programa para `senal`, con su máscara (SIGUSR1), su
+// pila (SA_ONSTACK) y SA_RESETHAND.
+void PonerElManejadorDelPrograma(int senal) {
   stack_t pila{};
   pila.ss_sp = pilaDelManejador;
   pila.ss_size = sizeof pilaDelManejador;
@@ -1265,7 +1263,47 @@ void EsperaConManejador(const CasoManejador& caso) {
   accion.sa_flags = static_cast<int>(SA_SIGINFO | SA_ONSTACK | SA_RESETHAND);
   sigemptyset(&accion.sa_mask);
   sigaddset(&accion.sa_mask, SIGUSR1);
-  sigaction(caso.senal, &accion, nullptr);
+  sigaction(senal, &accion, nullptr);
+}
+
+// Lo que el manejador vio de su máscara, su pila y su acción.
+std::string ComoLoVio(int senal) {
+  struct sigaction ahora;
+  sigaction(senal, nullptr, &ahora);
+  return std::string(loQueVio.conSuMascara ? "con su mascara" : "sin su mascara") + ", " +
+         (loQueVio.enSuPila ? "en su pila" : "en otra pila") + ", " +
+         (ahora.sa_handler == SIG_DFL ? "reiniciada" : "sin reiniciar");
+}
+
+// Lo mismo en un programa sin la pausa, en esta máquina: el núcleo aplica
+// la máscara y las opciones del manejador. qemu-riscv64 no aplica su
+// máscara, y entonces lo que vea de ella no dice nada.
+std::string ComoSinLaPausa() {
+  int tubo[2];
+  if (pipe(tubo) != 0) return "sin tubo";
+  const pid_t hijo = fork();
+  if (hijo == 0) {
+    PonerElManejadorDelPrograma(SIGUSR2);
+    raise(SIGUSR2);
+    const std::string visto = ComoLoVio(SIGUSR2);
+    (void)!write(tubo[1], visto.data(), visto.size());
+    _exit(0);
+  }
+  close(tubo[1]);
+  std::string visto;
+  char bloque[256];
+  for (ssize_t n; (n = read(tubo[0], bloque, sizeof bloque)) > 0;)
+    visto.append(bloque, static_cast<std::size_t>(n));
+  close(tubo[0]);
+  waitpid(hijo, nullptr, 0);
+  return visto;
+}
+
+// En el hijo: pone el manejador del programa para la señal del caso y hace
+// la espera con un errno propio; después escribe lo que vio el manejador y
+// cómo quedó todo.
+void EsperaConManejador(const CasoManejador& caso) {
+  PonerElManejadorDelPrograma(caso.senal);
   cambiaElTerminal = caso.cambiaElTerminal;
   saleConSiglongjmp = caso.saleConSiglongjmp;
   termios antes;
@@ -1278,8 +1316,6 @@ void EsperaConManejador(const CasoManejador& caso) {
   }
   termios despues;
   tcgetattr(0, &despues);
-  struct sigaction ahora;
-  sigaction(caso.senal, nullptr, &ahora);
   bool otrasComoAntes = true;
   for (int s : kOtrasSenales) {
     struct sigaction otra;
@@ -1287,14 +1323,12 @@ void EsperaConManejador(const CasoManejador& caso) {
       otrasComoAntes = false;
   }
   const bool terminal = MismosAjustes(despues, caso.cambiaElTerminal ? modoDelManejador : antes);
-  std::printf("[%s %d, %s, %s, %s, %s, %s, %s, terminal %s]",
-              vioAlgo ? "vio la" : "no vio nada", loQueVio.senal,
+  std::printf("[%s %d, %s, %s, %s, %s, terminal %s]", vioAlgo ? "vio la" : "no vio nada",
+              loQueVio.senal,
               loQueVio.codigo == SI_USER && loQueVio.de == getppid() ? "enviada por el padre"
                                                                       : "con otro siginfo",
               loQueVio.error == EXDEV ? "errno de antes" : "otro errno",
-              loQueVio.conSuMascara ? "con su mascara" : "sin su mascara",
-              loQueVio.enSuPila ? "en su pila" : "en otra pila",
-              ahora.sa_handler == SIG_DFL ? "reiniciada" : "sin reiniciar",
+              ComoLoVio(caso.senal).c_str(),
               otrasComoAntes ? "las otras como antes" : "otras cambiadas",
               terminal ? "bien" : "cambiado");
   std::fflush(stdout);
@@ -1316,9 +1350,16 @@ TEST_P(ManejadorDeAntes, RecibeLaSenalComoSinLaPausa) {
   ASSERT_EQ(kill(t.Hijo(), caso.senal), 0);
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), "[espera][vio la " + Numero(caso.senal) +
-                           ", enviada por el padre, errno de antes, con su mascara, en su pila, "
-                           "reiniciada, las otras como antes, terminal bien]");
+  const std::string sinLaPausa = ComoSinLaPausa();
+  std::string visto = t.Visto();
+  if (sinLaPausa.rfind("sin su mascara", 0) == 0) {
+    for (const char* mascara : {"con su mascara", "sin su mascara"})
+      if (const std::size_t i = visto.find(mascara); i != std::string::npos)
+        visto.replace(i, strlen(mascara), "sin su mascara");
+  }
+  EXPECT_EQ(visto, "[espera][vio la " + Numero(caso.senal) +
+                       ", enviada por el padre, errno de antes, " + sinLaPausa +
+                       ", las otras como antes, terminal bien]");
 }
 
 INSTANTIATE_TEST_SUITE_P(
