@@ -186,21 +186,22 @@ void ReenviarAnotadas() {
 // el procesador ejecutaría otra vez la instrucción que falla, para siempre.
 // Como un informe de fallos, devuelve el terminal y las acciones de antes y
 // hace que el fallo llegue otra vez, con el siginfo del núcleo, a la acción
-// de antes: el núcleo lo da con su máscara y sus opciones; la de omisión
+// de antes, que el núcleo da con su máscara y sus opciones: la de omisión
 // termina el programa por él, con su siginfo; un manejador del programa lo
 // atiende como sin la espera, y si vuelve, o sale con siglongjmp, encuentra
 // ya sus acciones y el terminal. Si el programa vuelve a la espera, esta
-// acaba, y Acabar envía otra vez las anotadas. Enviadas ya aquí, llegarían
-// antes que el fallo donde las señales no van en el orden del núcleo, que da
-// antes los fallos (bajo qemu-user, que da antes la de menor número).
-// Un fallo de la memoria (SIGSEGV o SIGBUS del procesador) se repite solo:
-// al volver, la instrucción falla otra vez, en todas las máquinas, y el
-// núcleo da un siginfo nuevo con la misma dirección. Además qemu-user, que
-// comparte el proceso con el programa, toma uno de esos enviado por el
-// programa por un fallo suyo, y se rompe. Los demás se envían otra vez
-// (Reenviar): no siempre se repiten (en s390x un SIGILL deja la dirección
-// tras la instrucción, una trampa de x86 sigue tras ella, y una llamada que
-// seccomp impidió con SIGSYS no se repite), y los enviados desde fuera nunca.
+// acaba.
+// - Un fallo de la memoria (SIGSEGV o SIGBUS del procesador) se repite solo:
+//   al volver, la instrucción falla otra vez, en todas las máquinas, con un
+//   siginfo nuevo de la misma dirección. Enviado por el programa, qemu-user,
+//   que comparte con él el proceso, lo tomaría por un fallo suyo y se rompe.
+// - Los demás se envían otra vez (Reenviar): no siempre se repiten (en s390x
+//   un SIGILL deja la dirección tras la instrucción, una trampa de x86 sigue
+//   tras ella, y una llamada que seccomp impidió con SIGSYS no se repite), y
+//   los enviados desde fuera nunca.
+// Las anotadas no: las envía Acabar si el programa vuelve. Enviadas ya aquí,
+// llegarían antes que el fallo donde las señales no van en el orden del
+// núcleo, que da antes los fallos (qemu-user da antes la de menor número).
 extern "C" void AlFallar(int senal, siginfo_t* info, void*) {
   if (crudo) Devolver();
   crudo = 0;
