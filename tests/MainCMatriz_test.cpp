@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
@@ -258,13 +259,17 @@ void Comprobado(bool bien, const char* que) {
   if (!bien) throw std::runtime_error(std::string(que) + ": " + std::strerror(errno));
 }
 
-// Espera, sin plazo corto, a que el socket tenga un error pendiente.
+// Espera a que el socket tenga un error pendiente, que llega por la
+// interfaz local en microsegundos.
 void HastaQueTengaUnError(int fd) {
   pollfd vigilado = {fd, 0, 0};
+  const int plazo = static_cast<int>(
+      std::chrono::milliseconds(Terminal::kPlazo).count());
   int listos;
-  while ((listos = poll(&vigilado, 1, 120000)) < 0 && errno == EINTR) {
+  while ((listos = poll(&vigilado, 1, plazo)) < 0 && errno == EINTR) {
   }
-  Comprobado(listos == 1 && (vigilado.revents & POLLERR), "sin error en el socket");
+  Comprobado(listos == 1 && (vigilado.revents & POLLERR),
+             "el socket nunca tuvo un error pendiente");
 }
 
 sockaddr_in InterfazLocal() {
@@ -459,10 +464,9 @@ TEST_P(ErrorDeVerdad, LaLineaQueVeElUsuario) {
     GTEST_SKIP() << "bajo un lanzador";
   if ((caso.requisitos & kEstatico) && !CMATRIZ_ESTATICO)
     GTEST_SKIP() << "el programa no es estático";
+  // Solo un programa colgado llega al plazo de la ejecución: uno que
+  // esperase respuestas sin nadie que viera las preguntas.
   Opciones o;
-  // Solo un programa colgado llega a este plazo: uno que esperase
-  // respuestas sin nadie que viera las preguntas.
-  o.segundos = 120;
   o.entradaMuda = caso.entrada == Entrada::Muda;
   if (caso.entrada != Entrada::Vacia) {
     o.entrada = [](std::string& trozo) {
@@ -714,12 +718,14 @@ TEST_P(PegadoAnteUnTerminal, ElRestoQuedaParaLaOrdenSiguiente) {
   ASSERT_TRUE(t.Esperar(Eco(tecleado))) << t.Visto();
   // Abrir el FIFO para escribir sin esperar solo va cuando la orden ya lo
   // abre para leer, y entonces duerme ahí.
-  int adelante;
-  while ((adelante = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-         errno == ENXIO) {
-    ASSERT_TRUE(t.Bloqueado()) << t.Visto();
-  }
-  ASSERT_GE(adelante, 0);
+  int adelante = -1;
+  ASSERT_TRUE(t.Hasta(
+      [&] {
+        adelante = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        return adelante >= 0 || errno != ENXIO;
+      },
+      "la orden nunca abrió el FIFO para leer"));
+  ASSERT_GE(adelante, 0) << std::strerror(errno);
   ASSERT_EQ(write(adelante, "\n", 1), 1);
   close(adelante);
   ASSERT_TRUE(t.Esperar("[lee]")) << t.Visto();
@@ -969,7 +975,7 @@ TEST_F(AnteUnTerminal, ConReadlineUnSIGCONTDesdeFueraDejaSuModo) {
   ASSERT_TRUE(t.Hasta([&t] {
     const termios ahora = t.Ajustes();
     return !(ahora.c_lflag & ICANON) && ahora.c_cc[VSUSP] != _POSIX_VDISABLE;
-  }));
+  }, "readline nunca puso su modo"));
   const termios deReadline = t.Ajustes();
   // Sigue, y se detiene otra vez al tocar el terminal (kill lo despierta
   // antes de volver: la parada que se espera es la nueva).
@@ -981,7 +987,8 @@ TEST_F(AnteUnTerminal, ConReadlineUnSIGCONTDesdeFueraDejaSuModo) {
   ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
   EXPECT_TRUE(MismosAjustes(deReadline, t.Ajustes()));
   t.Teclear("fg\r");
-  ASSERT_TRUE(t.Hasta([&t] { return t.Ajustes().c_cc[VSUSP] == _POSIX_VDISABLE; }));
+  ASSERT_TRUE(t.Hasta([&t] { return t.Ajustes().c_cc[VSUSP] == _POSIX_VDISABLE; },
+                      "tras fg, la pausa nunca volvió a su modo"));
   ASSERT_TRUE(t.Bloqueado(programa));
   TeclaYEstadoCeroEnElInterprete(t, &deReadline);
 }
@@ -1022,7 +1029,7 @@ TEST_F(AnteUnTerminal, EnSegundoPlanoKillLaTerminaEnSeguida) {
   ASSERT_TRUE(t.Hasta([programa, &estado] {
     estado = EstadoDeSalida(programa);
     return estado >= 0 || EstadoDe(programa) == '\0';
-  })) << t.Visto();
+  }, "el programa nunca terminó tras kill %1")) << t.Visto();
   if (estado >= 0) {
     EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGTERM) << estado;
   } else {
@@ -1059,7 +1066,9 @@ TEST_F(AnteUnTerminal, EnDashTrasSIGSTOPSeSigueConFg) {
   ASSERT_NO_FATAL_FAILURE(DetenerDesdeFuera(t, programa, SIGSTOP));
   ASSERT_TRUE(t.Bloqueado()) << t.Visto();
   t.Teclear("fg\r");
-  ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; })) << t.Visto();
+  ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; },
+                      "el programa nunca siguió tras fg"))
+      << t.Visto();
   ASSERT_TRUE(t.Bloqueado(programa));
   EXPECT_FALSE(t.Ajustes().c_lflag & (ICANON | ECHO));
   TeclaYEstadoCeroEnElInterprete(t);
@@ -1354,6 +1363,8 @@ const std::string kResto = " 0  0 0  0 0  0 0\n1 0  0 0  0 0  0 0\n";
 
 Ejecucion EjecutarEnorme(const CasoEnorme& caso, std::size_t tamano) {
   Opciones o;
+  // Un plazo propio: decenas de megabytes, o un gigabyte
+  // (CMATRIZ_TAMANO_ENORME), bajo qemu, son minutos.
   o.segundos = 600;
   std::size_t enviado = 0;
   int fase = 0;

@@ -407,7 +407,8 @@ TEST_P(DemoraDeEscapeMaxima, NoEsperaMasDeMedioSegundo) {
   ASSERT_GE(leidos, 0);
   t.Teclear(tecla);
   const auto cuantos = static_cast<long long>(tecla.size());
-  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; }));
+  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; },
+                      "la pausa nunca leyó lo tecleado"));
   std::this_thread::sleep_until(std::chrono::steady_clock::now() +
                                 std::chrono::milliseconds(700));
   EXPECT_NE(EstadoDe(t.Hijo()), 'S') << "la pausa aún espera el resto de la tecla";
@@ -448,7 +449,8 @@ TEST_P(TeclaPorPartes, EsUnaSolaTecla) {
   t.Teclear(caso.primero);
   // Leído lo primero, la pausa espera el resto.
   const auto cuantos = static_cast<long long>(caso.primero.size());
-  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; }));
+  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; },
+                      "la pausa nunca leyó lo tecleado"));
   ASSERT_TRUE(t.Bloqueado());
   t.Teclear(caso.resto + caso.detras);
   const int estado = t.Terminar();
@@ -849,7 +851,8 @@ TEST_P(ControlDeTrabajos, AlVolverAlPrimerPlanoEsperaOtraVezSuTecla) {
         break;
       case Paso::QuitarTerminal:
         t.QuitarleElTerminal();
-        ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; }));
+        ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; },
+                            "el intérprete nunca le quitó el terminal"));
         break;
       case Paso::Juntas:
         if (!EnviarJuntas(programa, {paso.senal, paso.otra})) GTEST_SKIP() << "sin ptrace";
@@ -858,7 +861,8 @@ TEST_P(ControlDeTrabajos, AlVolverAlPrimerPlanoEsperaOtraVezSuTecla) {
         // Detenido, la señal se perdería al seguir (SIGCONT descarta las que
         // detienen): en cuanto sigue.
         t.SeguirEnPrimerPlano();
-        ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; }));
+        ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; },
+                            "el programa nunca siguió tras fg"));
         ASSERT_EQ(kill(programa, paso.senal), 0);
         break;
     }
@@ -914,7 +918,8 @@ TEST(PausaEnSegundoPlano, NoLeeLaTeclaHastaVolverAlPrimero) {
   const pid_t programa = EnLaPausa(t);
   ASSERT_GT(programa, 0) << t.Visto();
   t.QuitarleElTerminal();
-  ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; }));
+  ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; },
+                      "el intérprete nunca le quitó el terminal"));
   t.Teclear("x");
   ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTTIN, "igual"))) << t.Visto();
   t.SeguirEnPrimerPlano();
@@ -997,9 +1002,9 @@ TEST(PausaDetenida, UnaQueDetieneYUnaQueTerminaALaVezLaDetieneYDespuesLaTermina)
 // Detenida a mitad de una tecla (leído ESC, esperando el resto) y seguida
 // cuando ya pasó la demora, la tecla es lo leído: la pausa termina sin
 // esperar otra. La señal tiene que llegar antes de que venza la demora:
-// si no llega a tiempo, otra vez con una demora mayor.
+// si no llega a tiempo, otra vez con una demora mayor, hasta 16 s.
 TEST(PausaDetenida, AMitadDeUnaTeclaYSeguidaTrasLaDemoraTermina) {
-  for (std::chrono::seconds demora{1}; demora <= std::chrono::seconds{64}; demora *= 2) {
+  for (std::chrono::seconds demora{1}; demora <= std::chrono::seconds{16}; demora *= 2) {
     Terminal t = Terminal::LanzarComoTrabajo(
         [demora] { Consola::Unix::EsperarTecla(0, demora); });
     const pid_t programa = t.Programa();
@@ -1009,13 +1014,16 @@ TEST(PausaDetenida, AMitadDeUnaTeclaYSeguidaTrasLaDemoraTermina) {
     const long long leidos = BytesLeidos(programa);
     ASSERT_GE(leidos, 0);
     t.Teclear("\x1b");
-    ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(programa) >= leidos + 1; }));
+    ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(programa) >= leidos + 1; },
+                        "la pausa nunca leyó el Esc"));
     const auto leida = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(programa, SIGTSTP), 0);
-    ASSERT_TRUE(t.Hasta([&t] {
-      return t.Visto().find("[detenido por") != std::string::npos ||
-             t.Visto().find("[sale con") != std::string::npos;
-    }));
+    ASSERT_TRUE(t.Hasta(
+        [&t] {
+          return t.Visto().find("[detenido por") != std::string::npos ||
+                 t.Visto().find("[sale con") != std::string::npos;
+        },
+        "la pausa nunca se detuvo ni terminó tras SIGTSTP"));
     if (t.Visto().find("[sale con") != std::string::npos) continue;
     ASSERT_NE(t.Visto().find(DetenidoPor(SIGTSTP, "igual")), std::string::npos) << t.Visto();
     std::this_thread::sleep_until(leida + demora);
@@ -1075,7 +1083,9 @@ TEST(PausaDetenida, MilesDeSenalesEnColaTerminanPorLaPrimera) {
   // usuario y no del proceso: llena, sus otros procesos no podrían encolar
   // ninguna ni crear un temporizador. Otras ejecuciones de esta prueba a la
   // vez (tests/carga) pueden tenerla llena, y sigqueue da EAGAIN hasta que
-  // sus programas terminan: se espera a que haya sitio para miles.
+  // sus programas terminan: se espera a que haya sitio para miles, con un
+  // plazo propio, como para que muera con tantas en cola bajo qemu.
+  constexpr std::chrono::seconds kMiles{60};
   rlimit cola{};
   ASSERT_EQ(getrlimit(RLIMIT_SIGPENDING, &cola), 0);
   const int tope = cola.rlim_cur == RLIM_INFINITY || cola.rlim_cur / 2 >= 70000
@@ -1083,13 +1093,16 @@ TEST(PausaDetenida, MilesDeSenalesEnColaTerminanPorLaPrimera) {
                        : static_cast<int>(cola.rlim_cur / 2);
   const int miles = std::min(1000, tope);
   int enviadas = 0;
-  ASSERT_TRUE(t.Hasta([&] {
-    while (enviadas < tope && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
-    return enviadas >= miles || errno != EAGAIN;
-  })) << enviadas << " en cola";
+  ASSERT_TRUE(t.Hasta(
+      [&] {
+        while (enviadas < tope && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
+        return enviadas >= miles || errno != EAGAIN;
+      },
+      "la cola de las señales en espera nunca tuvo sitio para mil", kMiles))
+      << enviadas << " en cola";
   ASSERT_GE(enviadas, miles);
   t.SeguirEnPrimerPlano();
-  const int estado = t.Terminar();
+  const int estado = t.Terminar(kMiles);
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_NE(t.Visto().find("[muere por " + Numero(SIGRTMIN) + ", igual, resto ]"),
             std::string::npos)
