@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "AvisoDeLaPausa.h"
 #include "Natural.h"
 #include "Proceso.h"
 #include "Terminal.h"
@@ -38,8 +39,6 @@ std::string Leer(const fs::path& ruta) {
   std::ifstream f(ruta, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
-
-const std::string kPausa = "Presione una tecla para continuar . . . ";
 
 // El programa de Windows escribe en modo texto, con CR LF, y su pausa es la
 // del intérprete de órdenes: se compara hasta ella.
@@ -69,7 +68,7 @@ std::vector<std::string> Transcripciones() {
 // salida de errores en Linux; en Windows, con CR LF y hasta la pausa, que es
 // la del intérprete de órdenes y escribe a su manera.
 void ComprobarSalida(const Ejecucion& e, std::string esperada) {
-  const std::size_t pausa = esperada.find(kPausa);
+  const std::size_t pausa = esperada.find(kAvisoDeLaPausa);
   ASSERT_NE(pausa, std::string::npos);
   EXPECT_FALSE(e.agotado);
   EXPECT_EQ(e.codigo, 0);
@@ -100,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Fijas, Transcripcion,
 // fin de la entrada, pero el diálogo llega a su fin como si lo fuera.
 std::string DialogoSinPausa() {
   std::string esperada = Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida");
-  esperada.resize(esperada.find(kPausa));
+  esperada.resize(esperada.find(kAvisoDeLaPausa));
   return EsDeWindows() ? ComoEnWindows(esperada) : esperada;
 }
 
@@ -557,7 +556,7 @@ class AnteUnTerminal : public ::testing::Test {
 void HastaLaPausa(Terminal& t, pid_t programa = 0) {
   ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
   t.Teclear("\x04");
-  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado(programa));
 }
@@ -591,7 +590,7 @@ TEST_P(FinAnteUnTerminal, NingunaLecturaEsperaTrasElFin) {
   Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
   ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
   t.Teclear(GetParam().teclas);
-  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   const std::string ceros = "\r\n\r\n0\t0\t\r\n0\t0\t";
   EXPECT_NE(t.Visto().find(GetParam().A + ceros), std::string::npos)
       << t.Visto();
@@ -762,7 +761,7 @@ TEST_F(AnteUnTerminal, LoQueSobraDeUnaLineaNoEsLaTecla) {
   ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
   const std::string respuestas = Numeros(1, 16);
   t.Teclear(respuestas + std::string(4000 - respuestas.size(), 'z') + "\r");
-  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado()) << t.Visto();
   TeclaYEstadoCero(t);
@@ -1114,7 +1113,7 @@ class ConStrace : public AnteUnTerminal {
   static void HastaElAviso(Terminal& t) {
     ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
     t.Teclear("\x04");
-    ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+    ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   }
 
   // La pausa, una tecla y el final, con estado 0.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AvisoDeLaPausa.h"
 #include "Terminal.h"
 
 #include <fcntl.h>
@@ -21,8 +22,6 @@
 #include <stdexcept>
 
 namespace {
-
-const std::string kPausa = "Presione una tecla para continuar . . . ";
 
 void Cerrar(int& fd) {
   if (fd >= 0) close(fd);
@@ -215,7 +214,7 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
       enviado = 0;
       const bool sigue = opciones.entrada && opciones.entrada(pendiente);
       const bool espera = opciones.entradaAbiertaHastaLaPausa &&
-                          resultado.salida.find(kPausa) == std::string::npos;
+                          resultado.salida.find(kAvisoDeLaPausa) == std::string::npos;
       if (!sigue && !espera) Cerrar(entrada[1]);
     }
     // El tubo lleno (de la salida o de los errores) no se lee hasta que el

@@ -35,12 +35,11 @@
 #include <utility>
 #include <vector>
 
+#include "AvisoDeLaPausa.h"
 #include "Terminal.h"
 #include "unix/Tecla.h"
 
 namespace {
-
-const std::string kAviso = "Presione una tecla para continuar . . . ";
 
 // Cada caso de las tablas se muestra por su nombre en un fallo.
 template <typename Caso, typename = decltype(std::declval<const Caso&>().nombre)>
@@ -131,7 +130,7 @@ TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
   // El terminal tiene el control de flujo de siempre: Ctrl-S y Ctrl-Q solo
   // llegan a la pausa si ella lo quita mientras espera.
   ASSERT_TRUE(t.Iniciales().c_iflag & IXON);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
   // Sin tecla, la pausa sigue esperando.
@@ -143,7 +142,7 @@ TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
   if (caso.terminaPor == 0) {
     ASSERT_TRUE(WIFEXITED(estado));
     // Ni eco de la tecla ni restos de ella para quien lea después.
-    EXPECT_EQ(t.Visto(), kAviso + kDespues + "]");
+    EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + kDespues + "]");
   } else {
     ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
     EXPECT_EQ(WTERMSIG(estado), caso.terminaPor);
@@ -178,7 +177,7 @@ TEST_P(UnaTecla, LoQueVieneDetrasQuedaParaQuienLeaDespues) {
   Terminal t = TeclearAntesDeLaPausa(caso.tecla + caso.detras, caso.juego);
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), Eco(caso.tecla + caso.detras) + kAviso + kDespues +
+  EXPECT_EQ(t.Visto(), Eco(caso.tecla + caso.detras) + kAvisoDeLaPausa + kDespues +
                            EnPantalla(caso.detras) + "]");
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 }
@@ -296,13 +295,13 @@ TEST_P(AjusteDeLaEntrada, NoCambiaLaTecla) {
         PausaEInforme();
       },
       caso.juego);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   t.Teclear(caso.tecla + "abc");
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), kAviso + kDespues + "abc]");
+  EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + kDespues + "abc]");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -486,7 +485,7 @@ TEST(PausaConLaSalidaEnUnFichero, EsperaUnaTecla) {
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado));
   EXPECT_EQ(WEXITSTATUS(estado), 0);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), kAviso + "\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), kAvisoDeLaPausa + "\n");
   EXPECT_EQ(t.Visto(), "");
 }
 
@@ -544,7 +543,7 @@ class SenalAnteLaPausa : public ::testing::TestWithParam<int> {};
 TEST_P(SenalAnteLaPausa, DevuelveElTerminalYTerminaPorElla) {
   const int senal = GetParam();
   Terminal t = Terminal::Lanzar(PausaEInforme);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   ASSERT_EQ(kill(t.Hijo(), senal), 0);
@@ -554,7 +553,7 @@ TEST_P(SenalAnteLaPausa, DevuelveElTerminalYTerminaPorElla) {
     t.Teclear("x");
     const int estado = t.Terminar();
     ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-    EXPECT_EQ(t.Visto(), kAviso + kDespues + "]");
+    EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + kDespues + "]");
     return;
   }
   const int estado = t.Terminar();
@@ -576,7 +575,7 @@ TEST(SenalConLaColaLlena, DevuelveElTerminalYTerminaPorElla) {
     setrlimit(RLIMIT_SIGPENDING, &llena);
     PausaEInforme();
   });
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   ASSERT_EQ(kill(t.Hijo(), SIGRTMIN), 0);
@@ -688,7 +687,7 @@ Terminal LanzarConFallo(void (*fallar)(), void (*antes)() = nullptr) {
 // Hace fallar la pausa de LanzarConFallo mientras espera su tecla, y deja en
 // `estado` cómo terminó.
 void HacerFallar(Terminal& t, int& estado) {
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   kill(t.Hijo(), SIGWINCH);
@@ -754,7 +753,7 @@ TEST(FalloEnLaEspera, ElManejadorDeAntesRecibeElSiginfoDelNucleo) {
   ASSERT_NO_FATAL_FAILURE(HacerFallar(t, estado));
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_EQ(WEXITSTATUS(estado), 3);
-  EXPECT_EQ(t.Visto(), kAviso + "[fallo del procesador, en su direccion]");
+  EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + "[fallo del procesador, en su direccion]");
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 }
 
@@ -764,7 +763,7 @@ TEST(FalloEnLaEspera, ElManejadorDeAntesRecibeElSiginfoDelNucleo) {
 // devuelve el número del programa, o -1 si no llega a ello.
 pid_t EnLaPausa(Terminal& t) {
   const pid_t programa = t.Programa();
-  return programa > 0 && t.Esperar(kAviso) && t.EnCrudo() && t.Bloqueado(programa) ? programa
+  return programa > 0 && t.Esperar(kAvisoDeLaPausa) && t.EnCrudo() && t.Bloqueado(programa) ? programa
                                                                                       : -1;
 }
 
@@ -878,8 +877,8 @@ TEST_P(ControlDeTrabajos, AlVolverAlPrimerPlanoEsperaOtraVezSuTecla) {
   t.Teclear("x");
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAviso)),
-            kAviso + informes + "\r\n[sale con 0, igual, resto ]");
+  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAvisoDeLaPausa)),
+            kAvisoDeLaPausa + informes + "\r\n[sale con 0, igual, resto ]");
 }
 
 std::vector<CasoTrabajos> Sesiones() {
@@ -925,8 +924,8 @@ TEST(PausaEnSegundoPlano, NoLeeLaTeclaHastaVolverAlPrimero) {
   t.SeguirEnPrimerPlano();
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAviso)),
-            kAviso + DetenidoPor(SIGTTIN, "igual") + "\r\n[sale con 0, igual, resto ]");
+  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAvisoDeLaPausa)),
+            kAvisoDeLaPausa + DetenidoPor(SIGTTIN, "igual") + "\r\n[sale con 0, igual, resto ]");
 }
 
 // Colgado el terminal (cerrada su ventana) con SIGHUP ignorada, como bajo
@@ -944,7 +943,7 @@ TEST(PausaColgada, BajoNohupTerminaSinEsperar) {
     int estado;
     _exit(waitpid(nieto, &estado, 0) == nieto && WIFEXITED(estado) ? 0 : 1);
   });
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   t.Colgar();
   const int estado = t.Terminar();
@@ -1059,7 +1058,7 @@ TEST(PausaDetenida, UnaTeclaYUnaSenalQueEsperanTerminaPorLaSenalYDejaLaTecla) {
 TEST(PausaDetenida, DosSenalesQueEsperanTerminanSiemprePorLaMisma) {
   for (int vez = 0; vez < 5; ++vez) {
     Terminal t = Terminal::Lanzar(PausaEInforme);
-    ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+    ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
     ASSERT_TRUE(t.EnCrudo());
     ASSERT_TRUE(t.Bloqueado());
     ASSERT_TRUE(t.Detener());
@@ -1164,7 +1163,7 @@ TEST(PausaYSenales, CadaSenalHaceLoQueHaciaAntes) {
     raise(SIGINT);
     raise(SIGTERM);
   });
-  ASSERT_TRUE(t.Esperar(kAviso));
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa));
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   // SIGHUP es la 1 en toda máquina: bajo qemu, /proc da las máscaras con
@@ -1179,7 +1178,7 @@ TEST(PausaYSenales, CadaSenalHaceLoQueHaciaAntes) {
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
   EXPECT_EQ(WTERMSIG(estado), SIGTERM);
-  EXPECT_EQ(t.Visto(), kAviso + kDespues +
+  EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + kDespues +
                            "][acciones iguales][SIGUSR2 pendiente][SIGINT atendida]");
 }
 
@@ -1190,7 +1189,7 @@ TEST(PausaCortadaPorUnaSenal, DejaLaTeclaQueYaEsperaba) {
     signal(SIGINT, AnotarInterrupcion);
     PausaEInforme();
   });
-  ASSERT_TRUE(t.Esperar(kAviso));
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa));
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   // Con el hijo detenido en la espera, la tecla y la señal lo esperan las
@@ -1202,7 +1201,7 @@ TEST(PausaCortadaPorUnaSenal, DejaLaTeclaQueYaEsperaba) {
   kill(t.Hijo(), SIGCONT);
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), kAviso + "[SIGINT atendida]" + kDespues + "x]");
+  EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + "[SIGINT atendida]" + kDespues + "x]");
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 }
 
