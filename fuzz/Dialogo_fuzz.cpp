@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "AvisoDeLaPausa.h"
 #include "Consola.h"
 #include "SistemaDePrueba.h"
 
@@ -71,8 +72,6 @@ Resultado Dialogo(const std::string& entrada, std::uint64_t reparto, bool error,
           sistema.ErrorEntregado()};
 }
 
-const std::string kPausa = "Presione una tecla para continuar . . . \n";
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
@@ -96,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
     Comprobar(Literal(t, p, "\n"));
     Comprobar(Elemento(t, p) && Elemento(t, p));
   }
-  Comprobar(Literal(t, p, kPausa));
+  Comprobar(Literal(t, p, kAvisoDeLaPausa + "\n"));
   Comprobar(p == t.size());
 
   Comprobar(r.teclas == 0);
@@ -115,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos,
   const Resultado fallida = Dialogo(entrada, reparto + 2, true);
   if (fallida.errorEntregado) {
     Comprobar(fallida.estado == 1);
-    Comprobar(fallida.salida == t.substr(0, t.size() - kPausa.size()));
+    // Sin el aviso ni su fin de línea.
+    Comprobar(fallida.salida == t.substr(0, t.size() - (kAvisoDeLaPausa.size() + 1)));
     Comprobar(fallida.errores == Consola::AvisoDeLectura(EIO));
   } else {
     Comprobar(fallida.estado == 0);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "AvisoDeLaPausa.h"
 #include "Captura.h"
 #include "Numero.h"
 #include "SistemaDePrueba.h"
@@ -17,8 +18,6 @@
 namespace {
 
 using Suceso = SistemaDePrueba::Suceso;
-
-const std::string kAvisoDeLaPausa = "Presione una tecla para continuar . . . ";
 
 // Un diálogo pequeño, como el del programa: pregunta, lee un número y lo
 // escribe, dos veces, y termina.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <cstdlib>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "AvisoDeLaPausa.h"
 #include "Natural.h"
 #include "Proceso.h"
 #include "Terminal.h"
@@ -37,8 +39,6 @@ std::string Leer(const fs::path& ruta) {
   std::ifstream f(ruta, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
-
-const std::string kPausa = "Presione una tecla para continuar . . . ";
 
 // El programa de Windows escribe en modo texto, con CR LF, y su pausa es la
 // del intérprete de órdenes: se compara hasta ella.
@@ -68,7 +68,7 @@ std::vector<std::string> Transcripciones() {
 // salida de errores en Linux; en Windows, con CR LF y hasta la pausa, que es
 // la del intérprete de órdenes y escribe a su manera.
 void ComprobarSalida(const Ejecucion& e, std::string esperada) {
-  const std::size_t pausa = esperada.find(kPausa);
+  const std::size_t pausa = esperada.find(kAvisoDeLaPausa);
   ASSERT_NE(pausa, std::string::npos);
   EXPECT_FALSE(e.agotado);
   EXPECT_EQ(e.codigo, 0);
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Fijas, Transcripcion,
 // fin de la entrada, pero el diálogo llega a su fin como si lo fuera.
 std::string DialogoSinPausa() {
   std::string esperada = Leer(fs::path(CMATRIZ_TRANSCRIPCIONES) / "vacia.salida");
-  esperada.resize(esperada.find(kPausa));
+  esperada.resize(esperada.find(kAvisoDeLaPausa));
   return EsDeWindows() ? ComoEnWindows(esperada) : esperada;
 }
 
@@ -258,13 +258,17 @@ void Comprobado(bool bien, const char* que) {
   if (!bien) throw std::runtime_error(std::string(que) + ": " + std::strerror(errno));
 }
 
-// Espera, sin plazo corto, a que el socket tenga un error pendiente.
+// Espera a que el socket tenga un error pendiente, que llega por la
+// interfaz local en microsegundos.
 void HastaQueTengaUnError(int fd) {
   pollfd vigilado = {fd, 0, 0};
+  const int plazo = static_cast<int>(
+      std::chrono::milliseconds(Terminal::kPlazo).count());
   int listos;
-  while ((listos = poll(&vigilado, 1, 120000)) < 0 && errno == EINTR) {
+  while ((listos = poll(&vigilado, 1, plazo)) < 0 && errno == EINTR) {
   }
-  Comprobado(listos == 1 && (vigilado.revents & POLLERR), "sin error en el socket");
+  Comprobado(listos == 1 && (vigilado.revents & POLLERR),
+             "el socket nunca tuvo un error pendiente");
 }
 
 sockaddr_in InterfazLocal() {
@@ -459,10 +463,9 @@ TEST_P(ErrorDeVerdad, LaLineaQueVeElUsuario) {
     GTEST_SKIP() << "bajo un lanzador";
   if ((caso.requisitos & kEstatico) && !CMATRIZ_ESTATICO)
     GTEST_SKIP() << "el programa no es estático";
+  // Solo un programa colgado llega al plazo de la ejecución: uno que
+  // esperase respuestas sin nadie que viera las preguntas.
   Opciones o;
-  // Solo un programa colgado llega a este plazo: uno que esperase
-  // respuestas sin nadie que viera las preguntas.
-  o.segundos = 120;
   o.entradaMuda = caso.entrada == Entrada::Muda;
   if (caso.entrada != Entrada::Vacia) {
     o.entrada = [](std::string& trozo) {
@@ -553,7 +556,7 @@ class AnteUnTerminal : public ::testing::Test {
 void HastaLaPausa(Terminal& t, pid_t programa = 0) {
   ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
   t.Teclear("\x04");
-  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado(programa));
 }
@@ -587,7 +590,7 @@ TEST_P(FinAnteUnTerminal, NingunaLecturaEsperaTrasElFin) {
   Terminal t = Terminal::Ejecutar(OrdenDelPrograma());
   ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
   t.Teclear(GetParam().teclas);
-  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   const std::string ceros = "\r\n\r\n0\t0\t\r\n0\t0\t";
   EXPECT_NE(t.Visto().find(GetParam().A + ceros), std::string::npos)
       << t.Visto();
@@ -714,12 +717,14 @@ TEST_P(PegadoAnteUnTerminal, ElRestoQuedaParaLaOrdenSiguiente) {
   ASSERT_TRUE(t.Esperar(Eco(tecleado))) << t.Visto();
   // Abrir el FIFO para escribir sin esperar solo va cuando la orden ya lo
   // abre para leer, y entonces duerme ahí.
-  int adelante;
-  while ((adelante = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0 &&
-         errno == ENXIO) {
-    ASSERT_TRUE(t.Bloqueado()) << t.Visto();
-  }
-  ASSERT_GE(adelante, 0);
+  int adelante = -1;
+  ASSERT_TRUE(t.Hasta(
+      [&] {
+        adelante = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        return adelante >= 0 || errno != ENXIO;
+      },
+      "la orden nunca abrió el FIFO para leer"));
+  ASSERT_GE(adelante, 0) << std::strerror(errno);
   ASSERT_EQ(write(adelante, "\n", 1), 1);
   close(adelante);
   ASSERT_TRUE(t.Esperar("[lee]")) << t.Visto();
@@ -756,7 +761,7 @@ TEST_F(AnteUnTerminal, LoQueSobraDeUnaLineaNoEsLaTecla) {
   ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
   const std::string respuestas = Numeros(1, 16);
   t.Teclear(respuestas + std::string(4000 - respuestas.size(), 'z') + "\r");
-  ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado()) << t.Visto();
   TeclaYEstadoCero(t);
@@ -969,7 +974,7 @@ TEST_F(AnteUnTerminal, ConReadlineUnSIGCONTDesdeFueraDejaSuModo) {
   ASSERT_TRUE(t.Hasta([&t] {
     const termios ahora = t.Ajustes();
     return !(ahora.c_lflag & ICANON) && ahora.c_cc[VSUSP] != _POSIX_VDISABLE;
-  }));
+  }, "readline nunca puso su modo"));
   const termios deReadline = t.Ajustes();
   // Sigue, y se detiene otra vez al tocar el terminal (kill lo despierta
   // antes de volver: la parada que se espera es la nueva).
@@ -981,7 +986,8 @@ TEST_F(AnteUnTerminal, ConReadlineUnSIGCONTDesdeFueraDejaSuModo) {
   ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
   EXPECT_TRUE(MismosAjustes(deReadline, t.Ajustes()));
   t.Teclear("fg\r");
-  ASSERT_TRUE(t.Hasta([&t] { return t.Ajustes().c_cc[VSUSP] == _POSIX_VDISABLE; }));
+  ASSERT_TRUE(t.Hasta([&t] { return t.Ajustes().c_cc[VSUSP] == _POSIX_VDISABLE; },
+                      "tras fg, la pausa nunca volvió a su modo"));
   ASSERT_TRUE(t.Bloqueado(programa));
   TeclaYEstadoCeroEnElInterprete(t, &deReadline);
 }
@@ -1022,7 +1028,7 @@ TEST_F(AnteUnTerminal, EnSegundoPlanoKillLaTerminaEnSeguida) {
   ASSERT_TRUE(t.Hasta([programa, &estado] {
     estado = EstadoDeSalida(programa);
     return estado >= 0 || EstadoDe(programa) == '\0';
-  })) << t.Visto();
+  }, "el programa nunca terminó tras kill %1")) << t.Visto();
   if (estado >= 0) {
     EXPECT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGTERM) << estado;
   } else {
@@ -1059,7 +1065,9 @@ TEST_F(AnteUnTerminal, EnDashTrasSIGSTOPSeSigueConFg) {
   ASSERT_NO_FATAL_FAILURE(DetenerDesdeFuera(t, programa, SIGSTOP));
   ASSERT_TRUE(t.Bloqueado()) << t.Visto();
   t.Teclear("fg\r");
-  ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; })) << t.Visto();
+  ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; },
+                      "el programa nunca siguió tras fg"))
+      << t.Visto();
   ASSERT_TRUE(t.Bloqueado(programa));
   EXPECT_FALSE(t.Ajustes().c_lflag & (ICANON | ECHO));
   TeclaYEstadoCeroEnElInterprete(t);
@@ -1105,7 +1113,7 @@ class ConStrace : public AnteUnTerminal {
   static void HastaElAviso(Terminal& t) {
     ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
     t.Teclear("\x04");
-    ASSERT_TRUE(t.Esperar(kPausa)) << t.Visto();
+    ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   }
 
   // La pausa, una tecla y el final, con estado 0.
@@ -1354,6 +1362,8 @@ const std::string kResto = " 0  0 0  0 0  0 0\n1 0  0 0  0 0  0 0\n";
 
 Ejecucion EjecutarEnorme(const CasoEnorme& caso, std::size_t tamano) {
   Opciones o;
+  // Un plazo propio: decenas de megabytes, o un gigabyte
+  // (CMATRIZ_TAMANO_ENORME), bajo qemu, son minutos.
   o.segundos = 600;
   std::size_t enviado = 0;
   int fase = 0;

@@ -1,5 +1,8 @@
 #include "Proceso.h"
 
+#include <gtest/gtest.h>
+
+#include "AvisoDeLaPausa.h"
 #include "Terminal.h"
 
 #include <fcntl.h>
@@ -19,8 +22,6 @@
 #include <stdexcept>
 
 namespace {
-
-const std::string kPausa = "Presione una tecla para continuar . . . ";
 
 void Cerrar(int& fd) {
   if (fd >= 0) close(fd);
@@ -46,6 +47,18 @@ std::size_t Llenar(int fd) {
       return relleno;
     }
   }
+}
+
+// Una ejecución que no acabó en su plazo: el fallo, con el estado que no
+// llegó y el final de lo que escribió.
+void NoTermino(Ejecucion& resultado, const std::string& nunca, const Opciones& opciones) {
+  resultado.agotado = true;
+  const std::string& salida = resultado.salida;
+  ADD_FAILURE() << "el programa " << nunca << " (en "
+                << (PlazoAgotado() ? 0 : opciones.segundos) << " s); el final de su salida: "
+                << salida.substr(salida.size() > 300 ? salida.size() - 300 : 0)
+                << "; sus errores: " << resultado.errores.substr(0, 300);
+  AgotarPlazo();
 }
 
 void Limitar(int recurso, rlim_t valor) {
@@ -181,8 +194,9 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
       opciones.salida != Destino::TuboLlenoSinEspera && !opciones.erroresLlenosSinEspera;
   std::string pendiente;
   std::size_t enviado = 0;
-  const auto limite = std::chrono::steady_clock::now() +
-                      std::chrono::seconds(opciones.segundos);
+  const auto limite =
+      std::chrono::steady_clock::now() +
+      std::chrono::seconds(PlazoAgotado() ? 0 : opciones.segundos);
   while (salida[0] >= 0 || errores[0] >= 0) {
     // Con entradaTras, la entrada llega cuando el programa, tras escribir el
     // texto, ya duerme esperándola. Hasta verlo dormido, una espera corta
@@ -200,7 +214,7 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
       enviado = 0;
       const bool sigue = opciones.entrada && opciones.entrada(pendiente);
       const bool espera = opciones.entradaAbiertaHastaLaPausa &&
-                          resultado.salida.find(kPausa) == std::string::npos;
+                          resultado.salida.find(kAvisoDeLaPausa) == std::string::npos;
       if (!sigue && !espera) Cerrar(entrada[1]);
     }
     // El tubo lleno (de la salida o de los errores) no se lee hasta que el
@@ -218,7 +232,15 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
     const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(
         limite - std::chrono::steady_clock::now());
     if (falta.count() <= 0) {
-      resultado.agotado = true;
+      // Lo que esperaba aún: lo dice el fallo.
+      const bool tras = entrada[1] >= 0 && !opciones.entradaTras.empty();
+      const std::string nunca =
+          tras && !visto    ? "nunca escribió «" + opciones.entradaTras + "»"
+          : tras && !aTiempo ? "nunca durmió esperando la entrada tras «" +
+                                   opciones.entradaTras + "»"
+          : !leyendoSalida   ? "nunca durmió ante su salida llena"
+                             : "nunca terminó";
+      NoTermino(resultado, nunca, opciones);
       kill(hijo, SIGKILL);
       break;
     }
@@ -251,9 +273,18 @@ Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones) {
   Cerrar(salida[0]);
   Cerrar(errores[0]);
 
+  // Cerradas su salida y sus errores, hasta que termina, en el mismo plazo.
   int estado = 0;
   rusage uso{};
-  while (wait4(hijo, &estado, 0, &uso) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t visto = wait4(hijo, &estado, resultado.agotado ? 0 : WNOHANG, &uso);
+    if (visto == hijo || (visto < 0 && errno != EINTR)) break;
+    if (visto == 0 && std::chrono::steady_clock::now() >= limite) {
+      NoTermino(resultado, "nunca terminó tras cerrar su salida", opciones);
+      kill(hijo, SIGKILL);
+    } else if (visto == 0) {
+      poll(nullptr, 0, 1);
+    }
   }
   if (WIFEXITED(estado)) resultado.codigo = WEXITSTATUS(estado);
   if (WIFSIGNALED(estado)) resultado.senal = WTERMSIG(estado);

@@ -13,7 +13,7 @@ struct Ejecucion {
   std::string errores;
   int codigo = -1;  // el estado de salida, si terminó por sí mismo
   int senal = 0;    // la señal que lo terminó, si fue así
-  bool agotado = false;  // se le mató por pasar del tiempo
+  bool agotado = false;  // se le mató por pasar de Opciones::segundos
   long memoriaMaximaKiB = 0;
   double segundosDeCpu = 0;  // de usuario y de sistema
   std::size_t relleno = 0;
@@ -69,7 +69,10 @@ struct Opciones {
   long pilaKiB = 0;
   long limiteDeFichero = 0;
   bool sinDescriptores = false;
-  int segundos = 60;
+  // Lo que tarda como mucho la ejecución entera, que con una entrada corta
+  // dura milisegundos, también bajo qemu o Wine en una máquina cargada. Si
+  // no acaba, se le mata y la prueba falla, diciendo qué estado no llegó.
+  int segundos = 15;
 };
 
 Ejecucion Ejecutar(const std::vector<std::string>& orden, Opciones opciones);

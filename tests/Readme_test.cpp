@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "AvisoDeLaPausa.h"
 #include "Proceso.h"
 #include "Terminal.h"
 
@@ -88,7 +89,7 @@ TEST(Readme, LaSesionEsLaDeUnTerminal) {
     ASSERT_TRUE(esperar(numero + "\r\n")) << t.Visto();
   }
   ASSERT_EQ(tecleados, 16);
-  ASSERT_TRUE(t.Esperar("Presione una tecla para continuar . . . ")) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   EXPECT_EQ(Pantalla(t.Visto()), sesion.substr(0, sesion.size() - 1));
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <utmp.h>
@@ -16,8 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <stdexcept>
 
 #include "Proceso.h"
@@ -26,13 +27,61 @@ namespace {
 
 using Reloj = std::chrono::steady_clock;
 
-// Holgado: solo lo alcanza un hijo colgado, no uno lento.
-constexpr std::chrono::seconds kPlazo{120};
-
 int MilisegundosHasta(Reloj::time_point limite) {
   const auto falta =
       std::chrono::duration_cast<std::chrono::milliseconds>(limite - Reloj::now());
   return falta.count() > 0 ? static_cast<int>(falta.count()) : 0;
+}
+
+// Lo que dice /proc/PID/stat de un proceso: su estado ('\0' si ya no está)
+// y su sesión.
+struct Stat {
+  char estado = '\0';
+  pid_t sesion = -1;
+};
+
+Stat StatDe(pid_t proceso) {
+  // Con read y no con un ifstream: si el proceso desaparece entre abrir y
+  // leer, read da ESRCH, y el filebuf de libstdc++ lanzaría una excepción.
+  Stat stat;
+  const int fd = open(("/proc/" + std::to_string(proceso) + "/stat").c_str(), O_RDONLY);
+  if (fd < 0) return stat;
+  char bloque[512];
+  const ssize_t n = read(fd, bloque, sizeof bloque - 1);
+  close(fd);
+  if (n <= 0) return stat;
+  bloque[n] = '\0';
+  // Tras el nombre entre paréntesis: el estado, el padre, el grupo y la
+  // sesión.
+  const char* cierre = std::strrchr(bloque, ')');
+  char estado;
+  long padre, grupo, sesion;
+  if (cierre != nullptr &&
+      std::sscanf(cierre + 1, " %c %ld %ld %ld", &estado, &padre, &grupo, &sesion) == 4) {
+    stat.estado = estado;
+    stat.sesion = static_cast<pid_t>(sesion);
+  }
+  return stat;
+}
+
+// Envía SIGKILL a cada proceso vivo (ni terminado ni sin recoger) de la
+// sesión; devuelve a cuántos.
+int MatarLaSesion(pid_t sesion) {
+  int vivos = 0;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return 0;
+  while (const dirent* entrada = readdir(proc)) {
+    char* fin;
+    const long pid = std::strtol(entrada->d_name, &fin, 10);
+    if (*fin != '\0' || pid <= 0) continue;
+    const Stat stat = StatDe(static_cast<pid_t>(pid));
+    if (stat.sesion != sesion || stat.estado == 'Z' || stat.estado == 'X' || stat.estado == '\0')
+      continue;
+    kill(static_cast<pid_t>(pid), SIGKILL);
+    ++vivos;
+  }
+  closedir(proc);
+  return vivos;
 }
 
 }  // namespace
@@ -146,20 +195,7 @@ void Interpretar(const std::function<void()>& programa, int ordenes) {
 
 }  // namespace
 
-char EstadoDe(pid_t proceso) {
-  // Con read y no con un ifstream: si el proceso desaparece entre abrir y
-  // leer, read da ESRCH, y el filebuf de libstdc++ lanzaría una excepción.
-  const int fd = open(("/proc/" + std::to_string(proceso) + "/stat").c_str(), O_RDONLY);
-  if (fd < 0) return '\0';
-  char bloque[512];
-  const ssize_t n = read(fd, bloque, sizeof bloque);
-  close(fd);
-  if (n <= 0) return '\0';
-  const std::string linea(bloque, static_cast<std::size_t>(n));
-  // El estado va tras el nombre entre paréntesis.
-  const std::size_t cierre = linea.rfind(')');
-  return cierre != std::string::npos && linea.size() > cierre + 2 ? linea[cierre + 2] : '\0';
-}
+char EstadoDe(pid_t proceso) { return StatDe(proceso).estado; }
 
 Terminal Terminal::LanzarComoTrabajo(const std::function<void()>& programa) {
   int ordenes[2];
@@ -207,9 +243,14 @@ void Terminal::Abrir(Juego juego) {
   tcsetattr(esclavo, TCSANOW, &modo);
   // Antes de que el hijo exista: nada de lo que haga puede colarse aquí.
   tcgetattr(maestro_, &iniciales_);
+  const pid_t prueba = getpid();
   hijo_ = fork();
   if (hijo_ < 0) throw std::runtime_error("fork");
   if (hijo_ == 0) {
+    // Si la prueba muere sin destruir el terminal (el plazo de ctest la
+    // mata), su hijo con ella: al morir quien abrió la sesión, el núcleo
+    // cuelga el terminal y envía SIGHUP a su primer plano.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != prueba) _exit(125);
     close(maestro_);
     if (login_tty(esclavo) != 0) _exit(125);
     // Como el de una persona ante su terminal: cada señal con su acción por
@@ -243,12 +284,21 @@ Terminal::Terminal(Terminal&& otro) noexcept
 }
 
 Terminal::~Terminal() {
-  if (hijo_ > 0 && !terminado_) {
-    kill(hijo_, SIGKILL);
-    waitpid(hijo_, nullptr, 0);
-  }
+  Acabar();
   if (ordenes_ >= 0) close(ordenes_);
   if (maestro_ >= 0) close(maestro_);
+}
+
+void Terminal::Acabar() {
+  if (hijo_ <= 0 || terminado_) return;
+  // Mientras el hijo no está recogido, su número es el de su sesión y no el
+  // de otra: lo que se mata es suyo. Los que mueren se quedan sin recoger un
+  // momento (sus padres ya no están: los recoge init).
+  const auto limite = Reloj::now() + kPlazo;
+  while (MatarLaSesion(hijo_) > 0 && Reloj::now() < limite) poll(nullptr, 0, 1);
+  while (waitpid(hijo_, &estado_, 0) < 0 && errno == EINTR) {
+  }
+  terminado_ = true;
 }
 
 void Terminal::Colgar() {
@@ -274,21 +324,60 @@ Terminal::Lectura Terminal::Leer(int milisegundos) {
   return Lectura::Datos;
 }
 
-bool Terminal::Esperar(const std::string& texto, std::size_t desde) {
-  const auto limite = Reloj::now() + kPlazo;
-  while (visto_.find(texto, desde) == std::string::npos) {
-    if (Reloj::now() >= limite ||
-        Leer(MilisegundosHasta(limite)) == Lectura::Cerrado) {
-      return visto_.find(texto, desde) != std::string::npos;
-    }
-  }
-  return true;
+namespace {
+// La prueba en la que una espera no llegó.
+const ::testing::TestInfo* agotada = nullptr;
+}  // namespace
+
+bool PlazoAgotado() {
+  const ::testing::TestInfo* enCurso = ::testing::UnitTest::GetInstance()->current_test_info();
+  return enCurso != nullptr && enCurso == agotada;
 }
 
-bool Terminal::Hasta(const std::function<bool()>& listo) {
-  const auto limite = Reloj::now() + kPlazo;
+void AgotarPlazo() { agotada = ::testing::UnitTest::GetInstance()->current_test_info(); }
+
+Reloj::time_point Terminal::Limite(std::chrono::seconds plazo) {
+  return PlazoAgotado() ? Reloj::now() : Reloj::now() + plazo;
+}
+
+void Terminal::NoLlego(const std::string& nunca, std::chrono::seconds plazo) {
+  if (PlazoAgotado()) {
+    ADD_FAILURE() << nunca << " (sin esperar: otra espera no llegó antes)";
+  } else {
+    // El final de la pantalla, donde está lo último que pasó.
+    const std::size_t desde = visto_.size() > 2000 ? visto_.size() - 2000 : 0;
+    ADD_FAILURE() << nunca << " (en " << plazo.count() << " s); en pantalla"
+                  << (desde > 0 ? ", al final: " : ": ") << visto_.substr(desde);
+  }
+  AgotarPlazo();
+}
+
+bool Terminal::Esperar(const std::string& texto, std::size_t desde) {
+  const auto limite = Limite(kPlazo);
+  for (;;) {
+    if (visto_.find(texto, desde) != std::string::npos) return true;
+    const Lectura leida = Leer(MilisegundosHasta(limite));
+    if (leida == Lectura::Datos) continue;
+    if (leida == Lectura::Cerrado) {
+      ADD_FAILURE() << "el terminal se cerró sin que saliera «" << texto
+                    << "»; en pantalla: " << visto_;
+      return false;
+    }
+    if (Reloj::now() >= limite) {
+      NoLlego("nunca salió «" + texto + "» en la pantalla", kPlazo);
+      return false;
+    }
+  }
+}
+
+bool Terminal::Hasta(const std::function<bool()>& listo, const std::string& nunca,
+                     std::chrono::seconds plazo) {
+  const auto limite = Limite(plazo);
   while (!listo()) {
-    if (Reloj::now() >= limite) return false;
+    if (Reloj::now() >= limite) {
+      NoLlego(nunca, plazo);
+      return false;
+    }
     // Lo que escriba el hijo no debe quedarse atascado en el terminal; la
     // espera corta entre miradas solo marca el paso.
     Leer(5);
@@ -303,21 +392,28 @@ termios Terminal::Ajustes() const {
 }
 
 bool Terminal::EnCrudo() {
-  return Hasta([this] { return !(Ajustes().c_lflag & ICANON); });
+  return Hasta([this] { return !(Ajustes().c_lflag & ICANON); },
+               "el terminal nunca quedó en crudo (sin modo canónico)");
 }
 
 bool Terminal::Bloqueado(pid_t proceso) {
   if (proceso == 0) proceso = hijo_;
   // Hasta que duerma o ya no esté (Z: terminado, sin recoger).
-  return Hasta([proceso] {
-           const char estado = EstadoDe(proceso);
-           return estado == 'S' || estado == 'Z' || estado == '\0';
-         }) &&
-         EstadoDe(proceso) == 'S';
+  char estado = '\0';
+  const bool visto = Hasta(
+      [proceso, &estado] {
+        estado = EstadoDe(proceso);
+        return estado == 'S' || estado == 'Z' || estado == '\0';
+      },
+      "el proceso " + std::to_string(proceso) + " nunca durmió en una espera");
+  if (visto && estado != 'S')
+    ADD_FAILURE() << "el proceso " << proceso << " terminó sin dormir en una espera";
+  return visto && estado == 'S';
 }
 
 bool Terminal::Detenido(pid_t proceso) {
-  return Hasta([proceso] { return EstadoDe(proceso) == 'T'; });
+  return Hasta([proceso] { return EstadoDe(proceso) == 'T'; },
+               "el proceso " + std::to_string(proceso) + " nunca se detuvo");
 }
 
 void Terminal::Teclear(const std::string& teclas) {
@@ -332,43 +428,53 @@ void Terminal::Teclear(const std::string& teclas) {
 
 bool Terminal::Vivo() {
   if (terminado_) return false;
-  if (waitpid(hijo_, &estado_, WNOHANG) == hijo_) terminado_ = true;
-  return !terminado_;
+  // Sin recogerlo aún (WNOWAIT): Acabar mata antes lo que quede de su
+  // sesión.
+  siginfo_t visto{};
+  if (waitid(P_PID, static_cast<id_t>(hijo_), &visto, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    if (errno == EINTR) return true;
+    terminado_ = true;
+    return false;
+  }
+  if (visto.si_pid != hijo_) return true;
+  Acabar();
+  return false;
 }
 
 bool Terminal::Detener() {
   if (kill(hijo_, SIGSTOP) != 0) return false;
   // SIGSTOP no se puede ignorar ni atender: el hijo se detiene en seguida,
   // o ya había muerto.
-  while (waitpid(hijo_, &estado_, WUNTRACED) < 0) {
-    if (errno != EINTR) return false;
-  }
-  if (WIFSTOPPED(estado_)) return true;
-  terminado_ = true;
-  return false;
+  const bool visto = Hasta([this] { return !Vivo() || EstadoDe(hijo_) == 'T'; },
+                           "el hijo nunca se detuvo con SIGSTOP");
+  return visto && !terminado_;
 }
 
 bool Terminal::SinLeer(int cuantos) {
   // El lado del hijo, abierto sin hacerlo terminal de control de nadie:
   // FIONREAD en el maestro contaría lo que escribe el hijo, no lo tecleado.
   const int esclavo = open(ptsname(maestro_), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-  if (esclavo < 0) return false;
-  const bool visto = Hasta([esclavo, cuantos] {
-    int hay = -1;
-    return ioctl(esclavo, FIONREAD, &hay) == 0 && hay == cuantos;
-  });
+  if (esclavo < 0) {
+    ADD_FAILURE() << "sin el lado del hijo del terminal: " << std::strerror(errno);
+    return false;
+  }
+  const bool visto = Hasta(
+      [esclavo, cuantos] {
+        int hay = -1;
+        return ioctl(esclavo, FIONREAD, &hay) == 0 && hay == cuantos;
+      },
+      "la entrada del terminal nunca quedó con " + std::to_string(cuantos) +
+          " bytes sin leer");
   close(esclavo);
   return visto;
 }
 
-int Terminal::Terminar() {
-  const auto limite = Reloj::now() + kPlazo;
+int Terminal::Terminar(std::chrono::seconds plazo) {
+  const auto limite = Limite(plazo);
   while (Vivo()) {
     if (Reloj::now() >= limite) {
-      kill(hijo_, SIGKILL);
-      waitpid(hijo_, &estado_, 0);
-      terminado_ = true;
-      ADD_FAILURE() << "el hijo no terminó; en pantalla: " << visto_;
+      NoLlego("el hijo nunca terminó", plazo);
+      Acabar();
       return estado_;
     }
     Leer(20);

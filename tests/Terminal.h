@@ -2,15 +2,20 @@
 // como lo haría una persona con su teclado y su pantalla.
 //
 // Cada espera es de un estado (un texto visto en la pantalla, el terminal
-// sin modo canónico, el hijo terminado), nunca de un tiempo fijo: el plazo
-// solo está para que un fallo que cuelga no cuelgue también la prueba, y es
-// holgado para que una máquina cargada no lo alcance.
+// sin modo canónico, el hijo terminado), nunca de un tiempo fijo. Su plazo
+// (kPlazo) solo lo alcanza un fallo que cuelga: la espera falla entonces por
+// sí misma, con un aviso que dice qué estado no llegó, y las que siguen en
+// la misma prueba ya no esperan (PlazoAgotado), así que la prueba acaba muy
+// antes que el plazo de ctest. Al destruirse, el terminal mata lo que quede
+// de la sesión del hijo (su intérprete, sus trabajos, strace y su programa)
+// y lo recoge.
 #ifndef CMATRIZ_PRUEBAS_TERMINAL_H
 #define CMATRIZ_PRUEBAS_TERMINAL_H
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -18,6 +23,10 @@
 
 class Terminal {
  public:
+  // Lo que tarda como mucho un estado que llega en milisegundos, también
+  // bajo qemu, bajo strace o en una máquina de dos núcleos cargada.
+  static constexpr std::chrono::seconds kPlazo{15};
+
   // El juego de caracteres del terminal: UTF-8 (IUTF8, como lo pone un
   // emulador de terminal en UTF-8) o uno de un byte por carácter (Latin-1).
   enum class Juego { Utf8, UnByte };
@@ -60,6 +69,9 @@ class Terminal {
   Terminal& operator=(Terminal&&) = delete;
   ~Terminal();
 
+  // Cada espera devuelve false, con un fallo de la prueba que dice qué
+  // estado no llegó, si no llega en su plazo (o ya no puede llegar).
+  //
   // Lee la pantalla hasta ver `texto` a partir de la posición `desde` de lo
   // visto; false si el hijo cierra antes.
   bool Esperar(const std::string& texto, std::size_t desde = 0);
@@ -71,17 +83,19 @@ class Terminal {
   // Espera a que el proceso esté detenido (por una señal de control de
   // trabajos o SIGSTOP).
   bool Detenido(pid_t proceso);
-  // Espera, leyendo la pantalla, a que `listo` sea cierto; false si no
-  // llega antes del plazo.
-  bool Hasta(const std::function<bool()>& listo);
+  // Espera, leyendo la pantalla, a que `listo` sea cierto. `nunca` dice en
+  // el fallo lo que no llegó ("la pausa nunca leyó el Esc"). Un plazo
+  // mayor que kPlazo solo para lo que tarda de verdad (miles de señales).
+  bool Hasta(const std::function<bool()>& listo, const std::string& nunca,
+             std::chrono::seconds plazo = kPlazo);
   // Los ajustes del terminal tal como los dejó el hijo, y los que tenía
   // antes de que el hijo empezara.
   termios Ajustes() const;
   const termios& Iniciales() const { return iniciales_; }
   void Teclear(const std::string& teclas);
   // Espera a que el hijo termine, leyendo lo que aún escriba, y devuelve su
-  // estado de waitpid.
-  int Terminar();
+  // estado de waitpid (si no termina, el de SIGKILL, que lo mata).
+  int Terminar(std::chrono::seconds plazo = kPlazo);
   // Cierra este lado del terminal, como quien cierra la ventana: el núcleo
   // cuelga el terminal del hijo.
   void Colgar();
@@ -107,6 +121,12 @@ class Terminal {
   // Lee lo que haya, esperando como mucho `milisegundos`.
   Lectura Leer(int milisegundos);
   void Ordenar(char orden);
+  // El fin de una espera que empieza ahora: ahora mismo si otra ya no llegó.
+  static std::chrono::steady_clock::time_point Limite(std::chrono::seconds plazo);
+  // Una espera que no llegó: el fallo, con lo visto en la pantalla.
+  void NoLlego(const std::string& nunca, std::chrono::seconds plazo);
+  // Mata cada proceso que quede de la sesión del hijo y recoge al hijo.
+  void Acabar();
 
   int maestro_ = -1;
   int ordenes_ = -1;  // al intérprete de LanzarComoTrabajo
@@ -116,6 +136,12 @@ class Terminal {
   termios iniciales_{};
   std::string visto_;
 };
+
+// Si una espera de la prueba en curso (de un terminal o de una ejecución de
+// Proceso) ya no llegó en su plazo: entonces las que siguen solo miran, sin
+// esperar. AgotarPlazo lo anota.
+bool PlazoAgotado();
+void AgotarPlazo();
 
 // Lo que el terminal escribe como eco de lo tecleado en modo canónico: un
 // fin de línea como CR LF y cada otro carácter de control como ^ y su letra

@@ -36,12 +36,11 @@
 #include <utility>
 #include <vector>
 
+#include "AvisoDeLaPausa.h"
 #include "Terminal.h"
 #include "unix/Espera.h"
 
 namespace {
-
-const std::string kAviso = "Presione una tecla para continuar . . . ";
 
 // Cada caso de las tablas se muestra por su nombre en un fallo.
 template <typename Caso, typename = decltype(std::declval<const Caso&>().nombre)>
@@ -132,7 +131,7 @@ TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
   // El terminal tiene el control de flujo de siempre: Ctrl-S y Ctrl-Q solo
   // llegan a la pausa si ella lo quita mientras espera.
   ASSERT_TRUE(t.Iniciales().c_iflag & IXON);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   EXPECT_FALSE(t.Ajustes().c_lflag & ECHO);
   // Sin tecla, la pausa sigue esperando.
@@ -144,7 +143,7 @@ TEST_P(Pausa, EsperaUnaTeclaYDevuelveElTerminalComoEstaba) {
   if (caso.terminaPor == 0) {
     ASSERT_TRUE(WIFEXITED(estado));
     // Ni eco de la tecla ni restos de ella para quien lea después.
-    EXPECT_EQ(t.Visto(), kAviso + kDespues + "]");
+    EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + kDespues + "]");
   } else {
     ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
     EXPECT_EQ(WTERMSIG(estado), caso.terminaPor);
@@ -179,7 +178,7 @@ TEST_P(UnaTecla, LoQueVieneDetrasQuedaParaQuienLeaDespues) {
   Terminal t = TeclearAntesDeLaPausa(caso.tecla + caso.detras, caso.juego);
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), Eco(caso.tecla + caso.detras) + kAviso + kDespues +
+  EXPECT_EQ(t.Visto(), Eco(caso.tecla + caso.detras) + kAvisoDeLaPausa + kDespues +
                            EnPantalla(caso.detras) + "]");
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 }
@@ -297,13 +296,13 @@ TEST_P(AjusteDeLaEntrada, NoCambiaLaTecla) {
         PausaEInforme();
       },
       caso.juego);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   t.Teclear(caso.tecla + "abc");
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), kAviso + kDespues + "abc]");
+  EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + kDespues + "abc]");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,7 +407,8 @@ TEST_P(DemoraDeEscapeMaxima, NoEsperaMasDeMedioSegundo) {
   ASSERT_GE(leidos, 0);
   t.Teclear(tecla);
   const auto cuantos = static_cast<long long>(tecla.size());
-  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; }));
+  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; },
+                      "la pausa nunca leyó lo tecleado"));
   std::this_thread::sleep_until(std::chrono::steady_clock::now() +
                                 std::chrono::milliseconds(700));
   EXPECT_NE(EstadoDe(t.Hijo()), 'S') << "la pausa aún espera el resto de la tecla";
@@ -449,7 +449,8 @@ TEST_P(TeclaPorPartes, EsUnaSolaTecla) {
   t.Teclear(caso.primero);
   // Leído lo primero, la pausa espera el resto.
   const auto cuantos = static_cast<long long>(caso.primero.size());
-  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; }));
+  ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(t.Hijo()) >= leidos + cuantos; },
+                      "la pausa nunca leyó lo tecleado"));
   ASSERT_TRUE(t.Bloqueado());
   t.Teclear(caso.resto + caso.detras);
   const int estado = t.Terminar();
@@ -485,7 +486,7 @@ TEST(PausaConLaSalidaEnUnFichero, EsperaUnaTecla) {
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado));
   EXPECT_EQ(WEXITSTATUS(estado), 0);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), kAviso + "\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), kAvisoDeLaPausa + "\n");
   EXPECT_EQ(t.Visto(), "");
 }
 
@@ -543,7 +544,7 @@ class SenalAnteLaPausa : public ::testing::TestWithParam<int> {};
 TEST_P(SenalAnteLaPausa, DevuelveElTerminalYTerminaPorElla) {
   const int senal = GetParam();
   Terminal t = Terminal::Lanzar(PausaEInforme);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   ASSERT_EQ(kill(t.Hijo(), senal), 0);
@@ -553,7 +554,7 @@ TEST_P(SenalAnteLaPausa, DevuelveElTerminalYTerminaPorElla) {
     t.Teclear("x");
     const int estado = t.Terminar();
     ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-    EXPECT_EQ(t.Visto(), kAviso + kDespues + "]");
+    EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + kDespues + "]");
     return;
   }
   const int estado = t.Terminar();
@@ -575,7 +576,7 @@ TEST(SenalConLaColaLlena, DevuelveElTerminalYTerminaPorElla) {
     setrlimit(RLIMIT_SIGPENDING, &llena);
     PausaEInforme();
   });
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   ASSERT_EQ(kill(t.Hijo(), SIGRTMIN), 0);
@@ -687,7 +688,7 @@ Terminal LanzarConFallo(void (*fallar)(), void (*antes)() = nullptr) {
 // Hace fallar la pausa de LanzarConFallo mientras espera su tecla, y deja en
 // `estado` cómo terminó.
 void HacerFallar(Terminal& t, int& estado) {
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   kill(t.Hijo(), SIGWINCH);
@@ -753,7 +754,7 @@ TEST(FalloEnLaEspera, ElManejadorDeAntesRecibeElSiginfoDelNucleo) {
   ASSERT_NO_FATAL_FAILURE(HacerFallar(t, estado));
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_EQ(WEXITSTATUS(estado), 3);
-  EXPECT_EQ(t.Visto(), kAviso + "[fallo del procesador, en su direccion]");
+  EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + "[fallo del procesador, en su direccion]");
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 }
 
@@ -763,7 +764,7 @@ TEST(FalloEnLaEspera, ElManejadorDeAntesRecibeElSiginfoDelNucleo) {
 // devuelve el número del programa, o -1 si no llega a ello.
 pid_t EnLaPausa(Terminal& t) {
   const pid_t programa = t.Programa();
-  return programa > 0 && t.Esperar(kAviso) && t.EnCrudo() && t.Bloqueado(programa) ? programa
+  return programa > 0 && t.Esperar(kAvisoDeLaPausa) && t.EnCrudo() && t.Bloqueado(programa) ? programa
                                                                                       : -1;
 }
 
@@ -850,7 +851,8 @@ TEST_P(ControlDeTrabajos, AlVolverAlPrimerPlanoEsperaOtraVezSuTecla) {
         break;
       case Paso::QuitarTerminal:
         t.QuitarleElTerminal();
-        ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; }));
+        ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; },
+                            "el intérprete nunca le quitó el terminal"));
         break;
       case Paso::Juntas:
         if (!EnviarJuntas(programa, {paso.senal, paso.otra})) GTEST_SKIP() << "sin ptrace";
@@ -859,7 +861,8 @@ TEST_P(ControlDeTrabajos, AlVolverAlPrimerPlanoEsperaOtraVezSuTecla) {
         // Detenido, la señal se perdería al seguir (SIGCONT descarta las que
         // detienen): en cuanto sigue.
         t.SeguirEnPrimerPlano();
-        ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; }));
+        ASSERT_TRUE(t.Hasta([programa] { return EstadoDe(programa) != 'T'; },
+                            "el programa nunca siguió tras fg"));
         ASSERT_EQ(kill(programa, paso.senal), 0);
         break;
     }
@@ -875,8 +878,8 @@ TEST_P(ControlDeTrabajos, AlVolverAlPrimerPlanoEsperaOtraVezSuTecla) {
   t.Teclear("x");
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAviso)),
-            kAviso + informes + "\r\n[sale con 0, igual, resto ]");
+  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAvisoDeLaPausa)),
+            kAvisoDeLaPausa + informes + "\r\n[sale con 0, igual, resto ]");
 }
 
 std::vector<CasoTrabajos> Sesiones() {
@@ -915,14 +918,15 @@ TEST(PausaEnSegundoPlano, NoLeeLaTeclaHastaVolverAlPrimero) {
   const pid_t programa = EnLaPausa(t);
   ASSERT_GT(programa, 0) << t.Visto();
   t.QuitarleElTerminal();
-  ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; }));
+  ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; },
+                      "el intérprete nunca le quitó el terminal"));
   t.Teclear("x");
   ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTTIN, "igual"))) << t.Visto();
   t.SeguirEnPrimerPlano();
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAviso)),
-            kAviso + DetenidoPor(SIGTTIN, "igual") + "\r\n[sale con 0, igual, resto ]");
+  EXPECT_EQ(t.Visto().substr(t.Visto().find(kAvisoDeLaPausa)),
+            kAvisoDeLaPausa + DetenidoPor(SIGTTIN, "igual") + "\r\n[sale con 0, igual, resto ]");
 }
 
 // Colgado el terminal (cerrada su ventana) con SIGHUP ignorada, como bajo
@@ -940,7 +944,7 @@ TEST(PausaColgada, BajoNohupTerminaSinEsperar) {
     int estado;
     _exit(waitpid(nieto, &estado, 0) == nieto && WIFEXITED(estado) ? 0 : 1);
   });
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   t.Colgar();
   const int estado = t.Terminar();
@@ -998,9 +1002,9 @@ TEST(PausaDetenida, UnaQueDetieneYUnaQueTerminaALaVezLaDetieneYDespuesLaTermina)
 // Detenida a mitad de una tecla (leído ESC, esperando el resto) y seguida
 // cuando ya pasó la demora, la tecla es lo leído: la pausa termina sin
 // esperar otra. La señal tiene que llegar antes de que venza la demora:
-// si no llega a tiempo, otra vez con una demora mayor.
+// si no llega a tiempo, otra vez con una demora mayor, hasta 16 s.
 TEST(PausaDetenida, AMitadDeUnaTeclaYSeguidaTrasLaDemoraTermina) {
-  for (std::chrono::seconds demora{1}; demora <= std::chrono::seconds{64}; demora *= 2) {
+  for (std::chrono::seconds demora{1}; demora <= std::chrono::seconds{16}; demora *= 2) {
     Terminal t = Terminal::LanzarComoTrabajo(
         [demora] { Consola::Unix::EsperarTecla(0, demora); });
     const pid_t programa = t.Programa();
@@ -1010,13 +1014,16 @@ TEST(PausaDetenida, AMitadDeUnaTeclaYSeguidaTrasLaDemoraTermina) {
     const long long leidos = BytesLeidos(programa);
     ASSERT_GE(leidos, 0);
     t.Teclear("\x1b");
-    ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(programa) >= leidos + 1; }));
+    ASSERT_TRUE(t.Hasta([&] { return BytesLeidos(programa) >= leidos + 1; },
+                        "la pausa nunca leyó el Esc"));
     const auto leida = std::chrono::steady_clock::now();
     ASSERT_EQ(kill(programa, SIGTSTP), 0);
-    ASSERT_TRUE(t.Hasta([&t] {
-      return t.Visto().find("[detenido por") != std::string::npos ||
-             t.Visto().find("[sale con") != std::string::npos;
-    }));
+    ASSERT_TRUE(t.Hasta(
+        [&t] {
+          return t.Visto().find("[detenido por") != std::string::npos ||
+                 t.Visto().find("[sale con") != std::string::npos;
+        },
+        "la pausa nunca se detuvo ni terminó tras SIGTSTP"));
     if (t.Visto().find("[sale con") != std::string::npos) continue;
     ASSERT_NE(t.Visto().find(DetenidoPor(SIGTSTP, "igual")), std::string::npos) << t.Visto();
     std::this_thread::sleep_until(leida + demora);
@@ -1052,7 +1059,7 @@ TEST(PausaDetenida, UnaTeclaYUnaSenalQueEsperanTerminaPorLaSenalYDejaLaTecla) {
 TEST(PausaDetenida, DosSenalesQueEsperanTerminanSiemprePorLaMisma) {
   for (int vez = 0; vez < 5; ++vez) {
     Terminal t = Terminal::Lanzar(PausaEInforme);
-    ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+    ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
     ASSERT_TRUE(t.EnCrudo());
     ASSERT_TRUE(t.Bloqueado());
     ASSERT_TRUE(t.Detener());
@@ -1076,7 +1083,9 @@ TEST(PausaDetenida, MilesDeSenalesEnColaTerminanPorLaPrimera) {
   // usuario y no del proceso: llena, sus otros procesos no podrían encolar
   // ninguna ni crear un temporizador. Otras ejecuciones de esta prueba a la
   // vez (tests/carga) pueden tenerla llena, y sigqueue da EAGAIN hasta que
-  // sus programas terminan: se espera a que haya sitio para miles.
+  // sus programas terminan: se espera a que haya sitio para miles, con un
+  // plazo propio, como para que muera con tantas en cola bajo qemu.
+  constexpr std::chrono::seconds kMiles{60};
   rlimit cola{};
   ASSERT_EQ(getrlimit(RLIMIT_SIGPENDING, &cola), 0);
   const int tope = cola.rlim_cur == RLIM_INFINITY || cola.rlim_cur / 2 >= 70000
@@ -1084,13 +1093,16 @@ TEST(PausaDetenida, MilesDeSenalesEnColaTerminanPorLaPrimera) {
                        : static_cast<int>(cola.rlim_cur / 2);
   const int miles = std::min(1000, tope);
   int enviadas = 0;
-  ASSERT_TRUE(t.Hasta([&] {
-    while (enviadas < tope && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
-    return enviadas >= miles || errno != EAGAIN;
-  })) << enviadas << " en cola";
+  ASSERT_TRUE(t.Hasta(
+      [&] {
+        while (enviadas < tope && sigqueue(programa, SIGRTMIN, sigval{}) == 0) ++enviadas;
+        return enviadas >= miles || errno != EAGAIN;
+      },
+      "la cola de las señales en espera nunca tuvo sitio para mil", kMiles))
+      << enviadas << " en cola";
   ASSERT_GE(enviadas, miles);
   t.SeguirEnPrimerPlano();
-  const int estado = t.Terminar();
+  const int estado = t.Terminar(kMiles);
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_NE(t.Visto().find("[muere por " + Numero(SIGRTMIN) + ", igual, resto ]"),
             std::string::npos)
@@ -1152,7 +1164,7 @@ TEST(PausaYSenales, CadaSenalHaceLoQueHaciaAntes) {
     raise(SIGINT);
     raise(SIGTERM);
   });
-  ASSERT_TRUE(t.Esperar(kAviso));
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa));
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   // SIGHUP es la 1 en toda máquina: bajo qemu, /proc da las máscaras con
@@ -1167,7 +1179,7 @@ TEST(PausaYSenales, CadaSenalHaceLoQueHaciaAntes) {
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
   EXPECT_EQ(WTERMSIG(estado), SIGTERM);
-  EXPECT_EQ(t.Visto(), kAviso + kDespues +
+  EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + kDespues +
                            "][acciones iguales][SIGUSR2 pendiente][SIGINT atendida]");
 }
 
@@ -1178,7 +1190,7 @@ TEST(PausaCortadaPorUnaSenal, DejaLaTeclaQueYaEsperaba) {
     signal(SIGINT, AnotarInterrupcion);
     PausaEInforme();
   });
-  ASSERT_TRUE(t.Esperar(kAviso));
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa));
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   // Con el hijo detenido en la espera, la tecla y la señal lo esperan las
@@ -1190,7 +1202,7 @@ TEST(PausaCortadaPorUnaSenal, DejaLaTeclaQueYaEsperaba) {
   kill(t.Hijo(), SIGCONT);
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), kAviso + "[SIGINT atendida]" + kDespues + "x]");
+  EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + "[SIGINT atendida]" + kDespues + "x]");
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 }
 
@@ -1404,7 +1416,7 @@ bool SeguirHastaElFinal(Terminal& t, const CasoFinal& caso, int& estado,
   const pid_t hijo = t.Hijo();
   if (ptrace(PTRACE_SEIZE, hijo, nullptr, nullptr) != 0) return false;
   caso.hacer(hijo);
-  const bool termino = t.Hasta([&] {
+  t.Hasta([&] {
     int visto;
     if (waitpid(hijo, &visto, WNOHANG | __WALL) != hijo) return false;
     if (!WIFSTOPPED(visto)) {
@@ -1419,8 +1431,7 @@ bool SeguirHastaElFinal(Terminal& t, const CasoFinal& caso, int& estado,
       entregas.push_back(info);
     ptrace(PTRACE_CONT, hijo, nullptr, reinterpret_cast<void*>(static_cast<long>(senal)));
     return false;
-  });
-  EXPECT_TRUE(termino) << "el hijo no terminó; en pantalla: " << t.Visto();
+  }, "el hijo seguido con ptrace nunca terminó");
   return true;
 }
 
@@ -1431,7 +1442,7 @@ TEST_P(FinalConSuSiginfo, TerminaPorLaSenalConElSiginfoConQueLlego) {
   paginaDelFallo = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(paginaDelFallo, MAP_FAILED);
   Terminal t = LanzarConFallo(EscribirEnLaPaginaDelFallo);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   int estado = 0;
@@ -1477,7 +1488,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ModoDeLaPausa, SinLineaEcoNiIextenConVmin1YVtime0) {
   Terminal t = Terminal::Lanzar(PausaEInforme);
   ASSERT_TRUE(t.Iniciales().c_lflag & IEXTEN);
-  ASSERT_TRUE(t.Esperar(kAviso)) << t.Visto();
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
   const termios modo = t.Ajustes();

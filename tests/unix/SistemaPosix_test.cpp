@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -85,7 +87,10 @@ bool Duerme(pid_t hilo) {
 
 // Ejecuta `esperar` en este hilo y, cuando ya duerme en ella, le manda
 // SIGUSR1 desde otro. Devuelve lo que dio la espera; `interrumpida` dice si
-// la señal llegó con el hilo dormido en ella.
+// la señal llegó con el hilo dormido en ella. Cada estado que espera el otro
+// hilo (este, dormido; la espera, de vuelta) llega en microsegundos, y tiene
+// un plazo que solo alcanza un fallo: una espera que no vuelve no se puede
+// cortar desde fuera, y el proceso termina entonces con el fallo dicho.
 template <class Espera>
 bool EsperarConUnaSenal(Espera esperar, bool& interrumpida) {
   struct sigaction accion {}, anterior {};
@@ -95,21 +100,30 @@ bool EsperarConUnaSenal(Espera esperar, bool& interrumpida) {
 
   const pid_t este = gettid();
   const pthread_t estePthread = pthread_self();
-  std::atomic<bool> aPunto{false};
+  std::atomic<bool> aPunto{false}, vuelta{false};
   interrumpida = false;
   std::thread senal([&] {
+    constexpr auto kPlazo = std::chrono::seconds(15);
     // Hasta que el hilo duerme en la espera: entre aPunto y ella no hay otra.
-    // El plazo, de minutos, solo lo alcanza una espera que no llega a dormir.
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    auto limite = std::chrono::steady_clock::now() + kPlazo;
     while (!aPunto.load() || !Duerme(este)) {
       if (std::chrono::steady_clock::now() >= limite) break;
       std::this_thread::yield();
     }
     interrumpida = aPunto.load() && Duerme(este);
     pthread_kill(estePthread, SIGUSR1);
+    limite = std::chrono::steady_clock::now() + kPlazo;
+    while (!vuelta.load() && std::chrono::steady_clock::now() < limite)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!vuelta.load()) {
+      ADD_FAILURE() << "la espera nunca volvió tras la señal (en 15 s)";
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
   });
   aPunto.store(true);
   const bool resultado = esperar();
+  vuelta.store(true);
   senal.join();
   sigaction(SIGUSR1, &anterior, nullptr);
   return resultado;
@@ -152,7 +166,7 @@ TEST(EsperaDeLaEntrada, SigueTrasUnaSenal) {
     Consola::SistemaPosix sistema;
     esperada = EsperarConUnaSenal([&] { return sistema.EsperarEntrada(); }, interrumpida);
   }
-  EXPECT_TRUE(interrumpida);
+  EXPECT_TRUE(interrumpida) << "la espera nunca durmió";
   EXPECT_TRUE(esperada);
 }
 
@@ -174,7 +188,7 @@ TEST(EsperaDeLaSalida, SigueTrasUnaSenal) {
     esperada = EsperarConUnaSenal(
         [&] { return sistema.EsperarSalida(Consola::Canal::Salida); }, interrumpida);
   }
-  EXPECT_TRUE(interrumpida);
+  EXPECT_TRUE(interrumpida) << "la espera nunca durmió";
   EXPECT_TRUE(esperada);
 }
 
