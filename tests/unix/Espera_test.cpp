@@ -191,8 +191,10 @@ std::string Pegado() {
 
 constexpr auto kUnByte = Terminal::Juego::UnByte;
 
-// Lo que envían al pulsar sus teclas xterm, VT220, la consola de Linux y
-// rxvt, y lo que responde un terminal a una pregunta.
+// Cuáles de los bytes son la tecla lo prueba la tabla de su gramática
+// (tests/Tecla_test.cpp), sin terminal. Aquí, ante uno de verdad, una tecla
+// de cada clase con lo que viene detrás, todo en una escritura: lo que la
+// pausa no toma queda en el terminal, byte a byte, para quien lea después.
 INSTANTIATE_TEST_SUITE_P(
     Teclas, UnaTecla,
     ::testing::Values(
@@ -200,63 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTecla{"PegadoLargo", "1", " " + Pegado()},
         CasoTecla{"Flecha", "\x1b[A", "abc"},
         CasoTecla{"FlechaYFlecha", "\x1b[B", "\x1b[A"},
-        CasoTecla{"F1", "\x1bOP", "abc"},
-        CasoTecla{"F5", "\x1b[15~", "abc"},
-        CasoTecla{"CtrlArriba", "\x1b[1;5A", "abc"},
-        CasoTecla{"MayusF5", "\x1b[15;2~", "abc"},
-        CasoTecla{"F1DeLaConsolaDeLinux", "\x1b[[A", "abc"},
-        CasoTecla{"MayusInsertarDeRxvt", "\x1b[2$", "abc"},
-        CasoTecla{"CtrlMayusInsertarDeRxvt", "\x1b[2@", "abc"},
-        CasoTecla{"CtrlInsertarDeRxvt", "\x1b[2^", "abc"},
-        CasoTecla{"CtrlArribaDeRxvt", "\x1bOa", "bcd"},
-        // ESC O y un byte que no es parámetro: la tecla acaba en él.
-        CasoTecla{"Ss3YCorchete", "\x1bO[", "abc"},
         CasoTecla{"AltArribaDeRxvt", "\x1b\x1b[A", "abc"},
-        CasoTecla{"EscEscEnie", "\x1b\x1b\xc3\xb1", "abc"},
-        // Tras ESC ESC se lee un byte más, para saber si es una flecha de
-        // rxvt: con otra letra, es de la tecla.
-        CasoTecla{"EscEscX", "\x1b\x1bx", "abc"},
-        CasoTecla{"AtributosDelTerminal", "\x1b[?1;2c", "abc"},
-        CasoTecla{"FormaDelCursor", "\x1b[1 q", "abc"},
-        // Las respuestas que son cadenas de control, enteras hasta su final.
         CasoTecla{"ColorDelFondo", "\x1b]11;rgb:0000/0000/0000\x1b\\", "abc"},
-        CasoTecla{"ColorDelFondoConBel", "\x1b]11;rgb:0000/0000/0000\x07", "abc"},
-        CasoTecla{"CapacidadDeXtgettcap", "\x1bP1+r544e=787465726d\x1b\\", "abc"},
-        CasoTecla{"RespuestaApc", "\x1b_Gi=1;OK\x1b\\", "abc"},
-        CasoTecla{"RespuestaPm", "\x1b^hola\x1b\\", "abc"},
-        CasoTecla{"CadenaSos", "\x1bXhola\x1b\\", "abc"},
-        CasoTecla{"CadenaAnulada", "\x1b]11;rgb\x18", "abc"},
-        // En UTF-8, 0x9C es parte de un carácter (la Ü del título de la
-        // ventana), no el ST de 8 bits.
-        CasoTecla{"TituloEnUtf8", "\x1b]lT\xc3\x9c" "bingen\x1b\\", "abc"},
         CasoTecla{"AltX", "\x1bx", "abc"},
-        CasoTecla{"AltEnie", "\x1b\xc3\xb1", "abc"},
-        CasoTecla{"AltEuro", "\x1b\xe2\x82\xac", "abc"},
-        CasoTecla{"Apertura", "\xc2\xbf", "abc"},
         CasoTecla{"Enie", "\xc3\xb1", "abc"},
-        CasoTecla{"Devanagari", "\xe0\xa4\x85", "abc"},
-        CasoTecla{"Euro", "\xe2\x82\xac", "abc"},
         CasoTecla{"Emoji", "\xf0\x9f\x98\x80", "abc"},
-        // Los primeros bytes de UTF-8 en cada borde: el último de dos, de
-        // tres y de cuatro bytes (U+10FFFD), y F5, que UTF-8 nunca usa.
-        CasoTecla{"UltimoInicioDeDos", "\xdf\x80", "abc"},
-        CasoTecla{"AAncha", "\xef\xbc\xa1", "abc"},
-        CasoTecla{"UltimoInicioDeCuatro", "\xf4\x8f\xbf\xbd", "abc"},
-        CasoTecla{"InicioF5", "\xf5", "\x80\x80\x80" "abc"},
-        CasoTecla{"ContinuacionSola", "\x80", "abc"},
-        CasoTecla{"ByteFF", "\xff", "abc"},
-        CasoTecla{"InicioImposible", "\xc0", "abc"},
-        // Un byte que no continúa el carácter lo termina, y es de la tecla.
-        CasoTecla{"CaracterRoto", "\xe2" "a", "bc"},
         CasoTecla{"EnieEnLatin1", "\xf1", "abc", kUnByte},
-        CasoTecla{"EAgudaEnLatin1", "\xe9", "r", kUnByte},
-        CasoTecla{"AltEAgudaEnLatin1", "\x1b\xe9", "abc", kUnByte},
-        CasoTecla{"AtildeEnLatin1", "\xc3", "\xb1" "abc", kUnByte},
-        // Un terminal de 8 bits envía CSI, SS3, OSC y DCS como un byte de C1.
         CasoTecla{"FlechaEn8Bits", "\x9b" "A", "abc", kUnByte},
-        CasoTecla{"F1En8Bits", "\x8f" "P", "abc", kUnByte},
-        CasoTecla{"ColorDelFondoEn8Bits", "\x9d" "11;rgb:0000/0000/0000" "\x9c", "abc", kUnByte},
-        CasoTecla{"CapacidadEn8Bits", "\x90" "1+r544e=787465726d" "\x9c", "abc", kUnByte}),
+        CasoTecla{"ColorDelFondoEn8Bits", "\x9d" "11;rgb:0000/0000/0000" "\x9c", "abc", kUnByte}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Una tecla de la que no llega el resto (un Esc solo, Alt-[, un carácter
@@ -264,12 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
 // esperando ni deja nada.
 INSTANTIATE_TEST_SUITE_P(
     TeclasSolas, UnaTecla,
-    ::testing::Values(CasoTecla{"Esc", "\x1b", ""}, CasoTecla{"AltO", "\x1bO", ""},
-                      CasoTecla{"AltCorchete", "\x1b[", ""},
-                      CasoTecla{"EscEsc", "\x1b\x1b", ""},
+    ::testing::Values(CasoTecla{"Esc", "\x1b", ""}, CasoTecla{"AltCorchete", "\x1b[", ""},
                       CasoTecla{"CsiSinFinal", "\x1b[1;5", ""},
-                      CasoTecla{"InicioDeEnie", "\xc3", ""},
-                      CasoTecla{"DevanagariCortado", "\xe0\xa4", ""}),
+                      CasoTecla{"InicioDeEnie", "\xc3", ""}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Los ajustes de la entrada que cambian los bytes tecleados no cambian la
