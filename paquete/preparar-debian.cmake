@@ -79,20 +79,34 @@ ${mit}
 ")
 file(WRITE "${doc}/copyright" "${copyright}")
 
-# El programa de otra máquina: dpkg-shlibdeps encuentra su biblioteca de C
-# (CPACK_CMATRIZ_LIBC, en la carpeta que le da debian.cmake), que es de
-# libc6-ARQUITECTURA-cross o de libc6-i386 y no de libc6. Su dependencia es
-# la del fichero shlibs de ese paquete, que Debian hace de la misma glibc,
-# con el paquete de esa arquitectura, libc6. dpkg-shlibdeps lee
-# debian/shlibs.local en la carpeta en que CPack lo ejecuta, la de trabajo.
-if(DEFINED CPACK_CMATRIZ_LIBC)
-  paquete_de("${CPACK_CMATRIZ_LIBC}" libc)
-  execute_process(COMMAND dpkg-query --control-show "${libc}" shlibs
-    OUTPUT_VARIABLE shlibs COMMAND_ERROR_IS_FATAL ANY)
-  string(REGEX REPLACE "(^|\n)udeb:[^\n]*" "" shlibs "${shlibs}")
-  string(REGEX REPLACE "libc6[-a-z0-9]*(:[a-z0-9]+)?" "libc6" shlibs "${shlibs}")
-  if(NOT shlibs MATCHES "(^|\n)libc 6 libc6 \\(>= [0-9.]+\\)")
-    message(FATAL_ERROR "el shlibs de ${libc} no dice la dependencia de libc.so.6:\n${shlibs}")
-  endif()
-  file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/debian/shlibs.local" "${shlibs}")
+# El programa de otra máquina: dpkg-shlibdeps encuentra sus bibliotecas
+# compartidas (CPACK_CMATRIZ_COMPARTIDAS, en las carpetas que le da
+# debian.cmake), que son de los paquetes -cross (o de libc6-i386) y no de
+# los de esa arquitectura. Su dependencia es la del fichero shlibs de cada
+# uno, que Debian hace de la misma fuente, con el nombre del paquete de esa
+# arquitectura (libc6, libstdc++6, libgcc-s1). dpkg-shlibdeps lee
+# debian/shlibs.local antes que nada (también antes que un fichero de
+# símbolos), en la carpeta en que CPack lo ejecuta, la de trabajo.
+if(DEFINED CPACK_CMATRIZ_COMPARTIDAS)
+  set(locales "")
+  foreach(compartida IN LISTS CPACK_CMATRIZ_COMPARTIDAS)
+    paquete_de("${compartida}" paquete)
+    execute_process(COMMAND dpkg-query --control-show "${paquete}" shlibs
+      OUTPUT_VARIABLE shlibs COMMAND_ERROR_IS_FATAL ANY)
+    get_filename_component(nombre "${compartida}" NAME)
+    if(NOT nombre MATCHES "^(.+)\\.so\\.([0-9]+)$")
+      message(FATAL_ERROR "${compartida}: no es BIBLIOTECA.so.N")
+    endif()
+    string(REPLACE "+" "\\+" biblioteca "${CMAKE_MATCH_1}")
+    set(linea "(^|\n)${biblioteca} ${CMAKE_MATCH_2} [^\n]+")
+    string(REGEX REPLACE "(^|\n)udeb:[^\n]*" "" shlibs "${shlibs}")
+    string(REGEX REPLACE "(lib[-a-z0-9+]*[a-z0-9+])-[a-z0-9]+-cross(:[a-z0-9]+)?" "\\1" shlibs "${shlibs}")
+    string(REPLACE "libc6-i386" "libc6" shlibs "${shlibs}")
+    string(REGEX REPLACE ":[a-z0-9]+" "" shlibs "${shlibs}")
+    if(NOT shlibs MATCHES "${linea}")
+      message(FATAL_ERROR "el shlibs de ${paquete} no dice la dependencia de ${nombre}:\n${shlibs}")
+    endif()
+    string(APPEND locales "${shlibs}\n")
+  endforeach()
+  file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/debian/shlibs.local" "${locales}")
 endif()
