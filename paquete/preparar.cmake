@@ -12,11 +12,13 @@
 cmake_policy(VERSION 3.25)
 
 # paquete_de(RUTA VARIABLE): el paquete de Debian instalado que tiene RUTA
-# (tal cual o sin enlaces simbólicos: /lib32 es /usr/lib32), con su
+# (tal cual, sin enlaces simbólicos o sin /usr delante: /lib32 es
+# /usr/lib32, y dpkg puede conocer /usr/lib/X como /lib/X), con su
 # arquitectura si la dice dpkg («libc6-dev:amd64»).
 function(paquete_de ruta variable)
   file(REAL_PATH "${ruta}" real)
-  foreach(candidata IN ITEMS "${ruta}" "${real}")
+  string(REGEX REPLACE "^/usr/" "/" sin_usr "${real}")
+  foreach(candidata IN ITEMS "${ruta}" "${real}" "${sin_usr}")
     execute_process(COMMAND dpkg-query -S "${candidata}" RESULT_VARIABLE estado
       OUTPUT_VARIABLE salida ERROR_QUIET)
     if(estado EQUAL 0 AND salida MATCHES "^([^, ]+): ")
