@@ -44,16 +44,21 @@ function(copyright_de paquete variable)
   set(${variable} "${texto}" PARENT_SCOPE)
 endfunction()
 
-# tramo(TEXTO DESDE HASTA VARIABLE QUE): de TEXTO, desde la línea que empieza
-# por DESDE hasta la que termina en HASTA, esta incluida. QUE dice de qué
-# fichero es, para el error.
-function(tramo texto desde hasta variable que)
-  string(FIND "${texto}" "\n${desde}" inicio)
+# desde(TEXTO LINEA VARIABLE QUE): TEXTO desde la línea que empieza por
+# LINEA. QUE dice de qué fichero es, para el error.
+function(desde texto linea variable que)
+  string(FIND "\n${texto}" "\n${linea}" inicio)
   if(inicio EQUAL -1)
-    message(FATAL_ERROR "${que} no tiene «${desde}»")
+    message(FATAL_ERROR "${que} no tiene «${linea}»")
   endif()
-  math(EXPR inicio "${inicio} + 1")
   string(SUBSTRING "${texto}" ${inicio} -1 texto)
+  set(${variable} "${texto}" PARENT_SCOPE)
+endfunction()
+
+# tramo(TEXTO DESDE HASTA VARIABLE QUE): de TEXTO, desde la línea que empieza
+# por DESDE hasta la que termina en HASTA, esta incluida.
+function(tramo texto inicio hasta variable que)
+  desde("${texto}" "${inicio}" texto "${que}")
   string(FIND "${texto}" "${hasta}\n" fin)
   if(fin EQUAL -1)
     message(FATAL_ERROR "${que} no tiene «${hasta}»")
@@ -66,15 +71,10 @@ endfunction()
 
 # parrafo(TEXTO CAMPO VARIABLE QUE): de TEXTO, un copyright en el formato de
 # Debian, el párrafo cuya primera línea es CAMPO («Files: *»), hasta la
-# línea vacía.
+# línea vacía o el final.
 function(parrafo texto campo variable que)
-  string(FIND "${texto}\n\n" "\n${campo}\n" inicio)
-  if(inicio EQUAL -1)
-    message(FATAL_ERROR "${que} no tiene el párrafo «${campo}»")
-  endif()
-  math(EXPR inicio "${inicio} + 1")
-  string(SUBSTRING "${texto}\n\n" ${inicio} -1 texto)
-  string(FIND "${texto}" "\n\n" fin)
+  desde("${texto}" "${campo}\n" texto "${que}")
+  string(FIND "${texto}\n\n" "\n\n" fin)
   string(SUBSTRING "${texto}" 0 ${fin} texto)
   set(${variable} "${texto}" PARENT_SCOPE)
 endfunction()
