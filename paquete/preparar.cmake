@@ -164,11 +164,17 @@ otras bibliotecas:
 ")
 if(gcc IN_LIST clases)
   string(APPEND avisos "
-- libstdc++ y libgcc, las bibliotecas de ejecución de GCC (${paquetes_gcc}):
-  GPL-3 o posterior con la excepción de la biblioteca de ejecución de GCC
-  3.1, que deja distribuir un programa compilado con GCC con la licencia
-  que se quiera y no le pone ninguna condición. Su aviso y el texto de la
+- libstdc++ y libgcc, las bibliotecas de ejecución de GCC: GPL-3 o
+  posterior con la excepción de la biblioteca de ejecución de GCC 3.1, que
+  deja distribuir un programa compilado con GCC con la licencia que se
+  quiera y no le pone ninguna condición. Su aviso y el texto de la
   excepción van abajo solo para informar.
+  De los paquetes de Debian ${paquetes_gcc}.
+")
+endif()
+if(CPACK_GENERATOR STREQUAL "TGZ")
+  string(APPEND avisos "
+La biblioteca de C (glibc) no va dentro: el programa usa la del sistema.
 ")
 endif()
 if(mingw IN_LIST clases)
@@ -181,11 +187,12 @@ if(mingw IN_LIST clases)
     "Files: mingw-w64-libraries/winpthreads/*"
     "Files: mingw-w64-libraries/winpthreads/include/pthread.h")
   string(APPEND avisos "
-- el entorno de ejecución de mingw-w64, con winpthreads (${paquetes_mingw}):
-  su arranque es de dominio público, sin condiciones; lo demás que lleva
-  (de mingw-w64-crt, con ZPL-2.1; gdtoa, con la licencia de Lucent; y
+- el entorno de ejecución de mingw-w64, con winpthreads: su arranque es
+  de dominio público, sin condiciones; lo demás que lleva (de
+  mingw-w64-crt, con ZPL-2.1; gdtoa, con la licencia de Lucent; y
   winpthreads, con la MIT) pide que sus avisos acompañen al programa. Van
   abajo, tomados de su copyright de Debian.
+  Del paquete de Debian ${paquetes_mingw}.
 ")
 endif()
 if(gcc IN_LIST clases)
