@@ -18,10 +18,8 @@ set(CPACK_CMATRIZ_DEBIAN "${CMATRIZ_DEBIAN}")
 # Sin la información de depuración, como Debian instala los programas; el
 # de build/ la conserva.
 set(CPACK_STRIP_FILES ON)
-# Las carpetas con los permisos de Debian, sea cual sea la umask de quien
-# empaqueta.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Los permisos de todo lo que se empaqueta, sea cual sea la umask de quien
+# empaqueta, los pone paquete/preparar.cmake.
 
 # En otra máquina, su cadena dice la arquitectura de Debian
 # (CMATRIZ_ARQUITECTURA_DEBIAN); en esta, CPack la pide a dpkg.
