@@ -21,8 +21,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 # Estáticos, para que qemu-user los ejecute sin las bibliotecas del otro
-# procesador a mano; el programa del paquete de Debian de esa máquina
-# (CMATRIZ_ESTATICO=OFF, preset debian-MAQUINA) no: qemu lo ejecuta con las
+# procesador a mano; los programas de los paquetes de esa máquina
+# (CMATRIZ_ESTATICO=OFF: el del tar.gz, preset programa-MAQUINA, y el del
+# paquete de Debian, debian-MAQUINA) no: qemu los ejecuta con las
 # bibliotecas del compilador cruzado (qemu -L /usr/TRIPLETE).
 if(NOT DEFINED CMATRIZ_ESTATICO OR CMATRIZ_ESTATICO)
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

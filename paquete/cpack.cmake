@@ -25,6 +25,6 @@ endif()
 
 # El paquete de Debian de otra máquina: dpkg-shlibdeps mira el programa con
 # las herramientas de su arquitectura (paquete/debian.cmake).
-if(CPACK_GENERATOR STREQUAL "DEB" AND DEFINED CPACK_CMATRIZ_LIBC)
+if(CPACK_GENERATOR STREQUAL "DEB" AND DEFINED CPACK_CMATRIZ_COMPARTIDAS)
   set(ENV{DEB_HOST_ARCH} "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
 endif()

@@ -18,33 +18,44 @@ set(CPACK_CMATRIZ_DEBIAN "${CMATRIZ_DEBIAN}")
 # Sin la información de depuración, como Debian instala los programas; el
 # de build/ la conserva.
 set(CPACK_STRIP_FILES ON)
-# Las carpetas con los permisos de Debian, sea cual sea la umask de quien
-# empaqueta.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Los permisos de todo lo que se empaqueta, sea cual sea la umask de quien
+# empaqueta, los pone paquete/preparar.cmake.
 
 # En otra máquina, su cadena dice la arquitectura de Debian
 # (CMATRIZ_ARQUITECTURA_DEBIAN); en esta, CPack la pide a dpkg.
 if(DEFINED CMATRIZ_ARQUITECTURA_DEBIAN)
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "${CMATRIZ_ARQUITECTURA_DEBIAN}")
 endif()
-# Con el compilador cruzado, el programa se enlaza con la biblioteca de C de
-# otro paquete: la de libc6-ARQUITECTURA-cross (o la de 32 bits, libc6-i386),
-# no la de libc6 de esa arquitectura, que no está instalada. dpkg-shlibdeps
-# la busca donde la tomó el enlazador (la que nombra el guion libc.so, y su
-# cargador dinámico, que en mips64el está en otra carpeta), y preparar.cmake
-# le da su dependencia: la del fichero shlibs de ese paquete, que Debian hace
-# de la misma glibc, con el nombre libc6.
+# Con el compilador cruzado, el programa se enlaza con las bibliotecas
+# compartidas de otros paquetes: la de C de libc6-ARQUITECTURA-cross (o la de
+# 32 bits, libc6-i386), y las de C++ de libstdc++6-ARQUITECTURA-cross y
+# libgcc-s1-ARQUITECTURA-cross, no las de los paquetes de esa arquitectura,
+# que no están instalados. dpkg-shlibdeps las busca donde las tomó el
+# enlazador (la de C, la que nombra el guion libc.so, y su cargador
+# dinámico, que en mips64el está en otra carpeta), y preparar-debian.cmake
+# le da su dependencia: la del fichero shlibs de cada paquete, que Debian
+# hace de la misma fuente, con el nombre del paquete de esa arquitectura.
 if(CMATRIZ_DEBIAN AND CMAKE_CROSSCOMPILING)
   separate_arguments(opciones UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
   execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${opciones} -print-file-name=libc.so
     OUTPUT_VARIABLE guion OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   file(STRINGS "${guion}" grupo REGEX "^GROUP")
-  string(REGEX MATCH "/[^ ]*/libc\\.so\\.[0-9]+" CPACK_CMATRIZ_LIBC "${grupo}")
+  string(REGEX MATCH "/[^ ]*/libc\\.so\\.[0-9]+" libc "${grupo}")
   string(REGEX MATCHALL "/[^ ]*\\.so\\.[0-9]+" bibliotecas "${grupo}")
-  if(NOT CPACK_CMATRIZ_LIBC)
+  if(NOT libc)
     message(FATAL_ERROR "${guion} no nombra la biblioteca de C: ${grupo}")
   endif()
+  set(CPACK_CMATRIZ_COMPARTIDAS "${libc}")
+  foreach(compartida IN ITEMS libstdc++.so.6 libgcc_s.so.1)
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" ${opciones} -print-file-name=${compartida}
+      OUTPUT_VARIABLE ruta OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    if(NOT IS_ABSOLUTE "${ruta}")
+      message(FATAL_ERROR "el compilador no encuentra ${compartida}")
+    endif()
+    cmake_path(NORMAL_PATH ruta)
+    list(APPEND CPACK_CMATRIZ_COMPARTIDAS "${ruta}")
+    list(APPEND bibliotecas "${ruta}")
+  endforeach()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS)
   foreach(biblioteca IN LISTS bibliotecas)
     get_filename_component(carpeta "${biblioteca}" DIRECTORY)

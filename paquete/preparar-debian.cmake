@@ -17,12 +17,10 @@ foreach(necesario "${doc}/README.md" "${doc}/LICENSE" "${pagina}")
   endif()
 endforeach()
 
-# comprimir(ORIGEN DESTINO): DESTINO.gz con los permisos de un fichero de
-# datos.
+# comprimir(ORIGEN DESTINO): DESTINO.gz.
 function(comprimir origen destino)
   execute_process(COMMAND gzip -9n -c "${origen}" OUTPUT_FILE "${destino}.gz"
     COMMAND_ERROR_IS_FATAL ANY)
-  file(CHMOD "${destino}.gz" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endfunction()
 
 comprimir("${pagina}" "${pagina}")
@@ -42,92 +40,73 @@ function(como_campo texto variable)
   set(${variable} "${texto}" PARENT_SCOPE)
 endfunction()
 
-# tramo(TEXTO DESDE HASTA VARIABLE): de TEXTO, desde la línea que empieza por
-# DESDE hasta la que termina en HASTA, esta incluida.
-function(tramo texto desde hasta variable)
-  string(FIND "${texto}" "\n${desde}" inicio)
-  if(inicio EQUAL -1)
-    message(FATAL_ERROR "el copyright de GCC de esta Debian no tiene «${desde}»")
-  endif()
-  math(EXPR inicio "${inicio} + 1")
-  string(SUBSTRING "${texto}" ${inicio} -1 texto)
-  string(FIND "${texto}" "${hasta}\n" fin)
-  if(fin EQUAL -1)
-    message(FATAL_ERROR "el copyright de GCC de esta Debian no tiene «${hasta}»")
-  endif()
-  string(LENGTH "${hasta}" largo)
-  math(EXPR fin "${fin} + ${largo}")
-  string(SUBSTRING "${texto}" 0 ${fin} texto)
-  set(${variable} "${texto}" PARENT_SCOPE)
-endfunction()
-
-# El copyright, en el formato legible por máquina de Debian. Su línea Format,
-# la que nombra ese formato, se toma de la de dpkg (que está en toda máquina
-# Debian), como la escribe la Debian que empaqueta. Nuestros ficheros, con el
-# texto de LICENSE; las bibliotecas de ejecución de GCC, que el programa
-# lleva dentro, con su licencia: de su copyright de Debian, su aviso de
-# copyright y de licencia y el texto de su excepción, y dónde está en Debian
-# el de la GPL-3.
-set(formatoDeDpkg /usr/share/doc/dpkg/copyright)
-file(STRINGS "${formatoDeDpkg}" formato REGEX "^Format: " LIMIT_COUNT 1)
-if(NOT formato)
-  message(FATAL_ERROR "sin la línea Format de ${formatoDeDpkg}: ¿es esta una máquina Debian?")
+# El copyright, en el formato legible por máquina de Debian: el paquete
+# entero es Expat, nuestros ficheros con el texto de LICENSE en su párrafo
+# de licencia. Lo que GCC pone en todo programa que compila no pide nada
+# (su excepción no pone condiciones), y va como comentario. La línea Format
+# se toma del copyright de dpkg, que toda máquina Debian tiene: es la
+# dirección del formato tal como la escribe la Debian que empaqueta (y que
+# su lintian conoce), sin copiarla en el árbol.
+copyright_de(dpkg deDpkg)
+if(NOT deDpkg MATCHES "^(Format: [^\n]+)\n")
+  message(FATAL_ERROR "el copyright de dpkg no empieza por su línea Format")
 endif()
+set(formato "${CMAKE_MATCH_1}")
 como_campo("${texto_mit}" mit)
 set(copyright "${formato}
 Upstream-Name: cmatriz
 Upstream-Contact: ${CPACK_PACKAGE_CONTACT}
+License: Expat
 ")
 if(gcc IN_LIST clases)
-  list(GET copyrights_gcc 0 deGcc)
-  file(READ "${deGcc}" deGcc)
-  tramo("${deGcc}" "GCC is Copyright" "for more details." gcc_aviso)
-  tramo("${deGcc}" "GCC RUNTIME LIBRARY EXCEPTION" "requirements of the license of GCC." gcc_excepcion)
-  como_campo("${gcc_aviso}
-
-En Debian, el texto de la GPL versión 3 está en
-/usr/share/common-licenses/GPL-3.
-
-${gcc_excepcion}" gcc_texto)
   string(APPEND copyright "Comment:
  /usr/bin/cmatriz está enlazado dinámicamente con la biblioteca de C
- (libc6), y lleva dentro, enlazadas estáticamente, las partes que usa de
- libstdc++ y libgcc, las bibliotecas de ejecución de GCC, con su licencia:
- la GPL-3 o posterior con la excepción de la biblioteca de ejecución de GCC
- 3.1. Son de ${paquetes_gcc}
- (paquete fuente ${fuentes_gcc}).
-License: Expat and GPL-3+ with GCC-exception-3.1 exception
+ (libc6) y las de ejecución de GCC (libstdc++6 y libgcc_s). Como todo
+ programa compilado con GCC, lleva además lo que g++ pone en él (el
+ arranque de crtbegin.o y crtend.o y, de libgcc.a, lo que no está en
+ libgcc_s), de ${paquetes_gcc}: con la GPL-3 o posterior y la
+ excepción de la biblioteca de ejecución de GCC 3.1, que no pone
+ condiciones a un programa compilado con GCC.
 ")
 endif()
 string(APPEND copyright "
 Files: *
 Copyright: ${copyright_propio}
 License: Expat
+
+License: Expat
 ${mit}
 ")
-if(gcc IN_LIST clases)
-  string(APPEND copyright "
-License: GPL-3+ with GCC-exception-3.1 exception
-${gcc_texto}
-")
-endif()
 file(WRITE "${doc}/copyright" "${copyright}")
-file(CHMOD "${doc}/copyright" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 
-# El programa de otra máquina: dpkg-shlibdeps encuentra su biblioteca de C
-# (CPACK_CMATRIZ_LIBC, en la carpeta que le da debian.cmake), que es de
-# libc6-ARQUITECTURA-cross o de libc6-i386 y no de libc6. Su dependencia es
-# la del fichero shlibs de ese paquete, que Debian hace de la misma glibc,
-# con el paquete de esa arquitectura, libc6. dpkg-shlibdeps lee
-# debian/shlibs.local en la carpeta en que CPack lo ejecuta, la de trabajo.
-if(DEFINED CPACK_CMATRIZ_LIBC)
-  paquete_de("${CPACK_CMATRIZ_LIBC}" libc)
-  execute_process(COMMAND dpkg-query --control-show "${libc}" shlibs
-    OUTPUT_VARIABLE shlibs COMMAND_ERROR_IS_FATAL ANY)
-  string(REGEX REPLACE "(^|\n)udeb:[^\n]*" "" shlibs "${shlibs}")
-  string(REGEX REPLACE "libc6[-a-z0-9]*(:[a-z0-9]+)?" "libc6" shlibs "${shlibs}")
-  if(NOT shlibs MATCHES "(^|\n)libc 6 libc6 \\(>= [0-9.]+\\)")
-    message(FATAL_ERROR "el shlibs de ${libc} no dice la dependencia de libc.so.6:\n${shlibs}")
-  endif()
-  file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/debian/shlibs.local" "${shlibs}")
+# El programa de otra máquina: dpkg-shlibdeps encuentra sus bibliotecas
+# compartidas (CPACK_CMATRIZ_COMPARTIDAS, en las carpetas que le da
+# debian.cmake), que son de los paquetes -cross (o de libc6-i386) y no de
+# los de esa arquitectura. Su dependencia es la del fichero shlibs de cada
+# uno, que Debian hace de la misma fuente, con el nombre del paquete de esa
+# arquitectura (libc6, libstdc++6, libgcc-s1). dpkg-shlibdeps lee
+# debian/shlibs.local antes que nada (también antes que un fichero de
+# símbolos), en la carpeta en que CPack lo ejecuta, la de trabajo.
+if(DEFINED CPACK_CMATRIZ_COMPARTIDAS)
+  set(locales "")
+  foreach(compartida IN LISTS CPACK_CMATRIZ_COMPARTIDAS)
+    paquete_de("${compartida}" paquete)
+    execute_process(COMMAND dpkg-query --control-show "${paquete}" shlibs
+      OUTPUT_VARIABLE shlibs COMMAND_ERROR_IS_FATAL ANY)
+    get_filename_component(nombre "${compartida}" NAME)
+    if(NOT nombre MATCHES "^(.+)\\.so\\.([0-9]+)$")
+      message(FATAL_ERROR "${compartida}: no es BIBLIOTECA.so.N")
+    endif()
+    string(REPLACE "+" "\\+" biblioteca "${CMAKE_MATCH_1}")
+    set(linea "(^|\n)${biblioteca} ${CMAKE_MATCH_2} [^\n]+")
+    string(REGEX REPLACE "(^|\n)udeb:[^\n]*" "" shlibs "${shlibs}")
+    string(REGEX REPLACE "(lib[-a-z0-9+]*[a-z0-9+])-[a-z0-9]+-cross(:[a-z0-9]+)?" "\\1" shlibs "${shlibs}")
+    string(REPLACE "libc6-i386" "libc6" shlibs "${shlibs}")
+    string(REGEX REPLACE ":[a-z0-9]+" "" shlibs "${shlibs}")
+    if(NOT shlibs MATCHES "${linea}")
+      message(FATAL_ERROR "el shlibs de ${paquete} no dice la dependencia de ${nombre}:\n${shlibs}")
+    endif()
+    string(APPEND locales "${shlibs}\n")
+  endforeach()
+  file(WRITE "${CPACK_TEMPORARY_DIRECTORY}/debian/shlibs.local" "${locales}")
 endif()

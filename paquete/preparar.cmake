@@ -1,21 +1,24 @@
 # Lo ejecuta CPack con lo ya instalado en su carpeta de trabajo, antes de
-# hacer cada paquete. Con el programa van los avisos y las licencias de lo
-# que lleva dentro de otras bibliotecas (CPACK_CMATRIZ_LLEVA, de
-# CMakeLists.txt), tomados de los ficheros de Debian de la máquina que
-# empaqueta: en el zip y el tar.gz, en AVISOS junto a LICENSE; en el paquete
-# de Debian, en su copyright, con el texto de LICENSE. Al de Debian, además,
-# lo que pide su política y no hace cmake --install: la página de manual, el
-# README y el registro de cambios comprimidos con gzip -9n (sin nombre ni
-# fecha: el mismo .gz cada vez) y, para otra máquina, la dependencia de su
-# biblioteca de C.
+# hacer cada paquete. Con el programa van los avisos que piden las
+# bibliotecas que lleva dentro (CPACK_CMATRIZ_LLEVA, de CMakeLists.txt),
+# tomados de los ficheros de Debian de la máquina que empaqueta: en el zip y
+# el tar.gz, en AVISOS junto a LICENSE; en el paquete de Debian, en su
+# copyright, con el texto de LICENSE. Al de Debian, además, lo que pide su
+# política y no hace cmake --install (preparar-debian.cmake); al zip, sus
+# textos como los lee el Bloc de notas. Al final, los permisos de todo lo
+# que se empaqueta, sean cuales sean la umask y el usuario de quien
+# empaqueta; lo demás que no depende de ellos lo pone normalizar.cmake, tras
+# hacer el paquete.
 cmake_policy(VERSION 3.25)
 
 # paquete_de(RUTA VARIABLE): el paquete de Debian instalado que tiene RUTA
-# (tal cual o sin enlaces simbólicos: /lib32 es /usr/lib32), con su
+# (tal cual, sin enlaces simbólicos o sin /usr delante: /lib32 es
+# /usr/lib32, y dpkg puede conocer /usr/lib/X como /lib/X), con su
 # arquitectura si la dice dpkg («libc6-dev:amd64»).
 function(paquete_de ruta variable)
   file(REAL_PATH "${ruta}" real)
-  foreach(candidata IN ITEMS "${ruta}" "${real}")
+  string(REGEX REPLACE "^/usr/" "/" sin_usr "${real}")
+  foreach(candidata IN ITEMS "${ruta}" "${real}" "${sin_usr}")
     execute_process(COMMAND dpkg-query -S "${candidata}" RESULT_VARIABLE estado
       OUTPUT_VARIABLE salida ERROR_QUIET)
     if(estado EQUAL 0 AND salida MATCHES "^([^, ]+): ")
@@ -27,25 +30,69 @@ function(paquete_de ruta variable)
     "el programa se toman de los ficheros de Debian")
 endfunction()
 
-# campos(PAQUETE VARIABLE): «NOMBRE VERSIÓN» y, en VARIABLE_FUENTE, el
-# paquete fuente y su versión como los pide apt-get source, «FUENTE=VERSIÓN».
-function(campos paquete variable)
-  execute_process(COMMAND dpkg-query -W
-      "-f=\${Package} \${Version}\\t\${source:Package}=\${source:Version}" "${paquete}"
-    OUTPUT_VARIABLE salida COMMAND_ERROR_IS_FATAL ANY)
-  string(REPLACE "\t" ";" salida "${salida}")
-  list(GET salida 0 nombre)
-  list(GET salida 1 fuente)
-  set(${variable} "${nombre}" PARENT_SCOPE)
-  set(${variable}_FUENTE "${fuente}" PARENT_SCOPE)
+# copyright_de(PAQUETE VARIABLE): el texto del copyright que Debian instala
+# con PAQUETE. Las imágenes mínimas no instalan /usr/share/doc
+# (path-exclude en /etc/dpkg/dpkg.cfg.d/): sin él no se puede empaquetar.
+function(copyright_de paquete variable)
+  set(ruta "/usr/share/doc/${paquete}/copyright")
+  if(NOT EXISTS "${ruta}")
+    message(FATAL_ERROR "falta ${ruta}, de donde se toman los avisos y el formato del "
+      "copyright: esta máquina no instala /usr/share/doc (mire path-exclude en "
+      "/etc/dpkg/dpkg.cfg.d/, quítelo y reinstale ${paquete})")
+  endif()
+  file(READ "${ruta}" texto)
+  set(${variable} "${texto}" PARENT_SCOPE)
 endfunction()
 
+# desde(TEXTO LINEA VARIABLE QUE): TEXTO desde la línea que empieza por
+# LINEA. QUE dice de qué fichero es, para el error.
+function(desde texto linea variable que)
+  string(FIND "\n${texto}" "\n${linea}" inicio)
+  if(inicio EQUAL -1)
+    message(FATAL_ERROR "${que} no tiene «${linea}»")
+  endif()
+  string(SUBSTRING "${texto}" ${inicio} -1 texto)
+  set(${variable} "${texto}" PARENT_SCOPE)
+endfunction()
+
+# tramo(TEXTO DESDE HASTA VARIABLE QUE): de TEXTO, desde la línea que empieza
+# por DESDE hasta la que termina en HASTA, esta incluida.
+function(tramo texto inicio hasta variable que)
+  desde("${texto}" "${inicio}" texto "${que}")
+  string(FIND "${texto}" "${hasta}\n" fin)
+  if(fin EQUAL -1)
+    message(FATAL_ERROR "${que} no tiene «${hasta}»")
+  endif()
+  string(LENGTH "${hasta}" largo)
+  math(EXPR fin "${fin} + ${largo}")
+  string(SUBSTRING "${texto}" 0 ${fin} texto)
+  set(${variable} "${texto}" PARENT_SCOPE)
+endfunction()
+
+# parrafo(TEXTO CAMPO VARIABLE QUE): de TEXTO, un copyright en el formato de
+# Debian, el párrafo cuya primera línea es CAMPO («Files: *»), hasta la
+# línea vacía o el final.
+function(parrafo texto campo variable que)
+  desde("${texto}" "${campo}\n" texto "${que}")
+  string(FIND "${texto}\n\n" "\n\n" fin)
+  string(SUBSTRING "${texto}" 0 ${fin} texto)
+  set(${variable} "${texto}" PARENT_SCOPE)
+endfunction()
+
+# campos(PAQUETE VARIABLE): «NOMBRE VERSIÓN» del paquete instalado.
+function(campos paquete variable)
+  execute_process(COMMAND dpkg-query -W "-f=\${Package} \${Version}" "${paquete}"
+    OUTPUT_VARIABLE salida COMMAND_ERROR_IS_FATAL ANY)
+  set(${variable} "${salida}" PARENT_SCOPE)
+endfunction()
+
+include("${CMAKE_CURRENT_LIST_DIR}/permisos.cmake")
+
 # De cada paquete que instaló lo que el programa lleva: su clase (glibc, la
-# de ejecución de GCC o la de mingw-w64), su nombre y versión, su fuente y
-# su copyright. Un paquete que no es de ninguna clase para el empaquetado:
+# de ejecución de GCC o la de mingw-w64), su nombre y versión y su
+# copyright. Un paquete que no es de ninguna clase para el empaquetado:
 # alguien debe decir antes qué aviso lleva.
 set(clases)
-set(copyrights)
 foreach(biblioteca IN LISTS CPACK_CMATRIZ_LLEVA)
   if(NOT IS_ABSOLUTE "${biblioteca}")
     message(FATAL_ERROR "el compilador no encuentra ${biblioteca}")
@@ -65,19 +112,23 @@ foreach(biblioteca IN LISTS CPACK_CMATRIZ_LLEVA)
   campos("${paquete}" nombre)
   list(APPEND clases ${clase})
   list(APPEND paquetes_${clase} "${nombre}")
-  list(APPEND fuentes_${clase} "${nombre_FUENTE}")
-  file(REAL_PATH "/usr/share/doc/${sin_arquitectura}/copyright" copyright)
-  list(APPEND copyrights "${copyright}")
-  list(APPEND copyrights_${clase} "${copyright}")
+  if(NOT DEFINED copyright_${clase})
+    copyright_de("${sin_arquitectura}" copyright_${clase})
+    set(de_${clase} "el copyright de ${sin_arquitectura}")
+  endif()
 endforeach()
 list(REMOVE_DUPLICATES clases)
-list(REMOVE_DUPLICATES copyrights)
 foreach(clase IN LISTS clases)
   list(REMOVE_DUPLICATES paquetes_${clase})
-  list(REMOVE_DUPLICATES fuentes_${clase})
   list(JOIN paquetes_${clase} ", " paquetes_${clase})
-  list(JOIN fuentes_${clase} ", " fuentes_${clase})
 endforeach()
+# glibc estática no se empaqueta: su LGPL-2.1 (sección 6) pediría dar con el
+# programa lo necesario para enlazarlo con otra glibc. El programa del
+# tar.gz la usa del sistema (CMakeLists.txt).
+if(glibc IN_LIST clases)
+  message(FATAL_ERROR "el programa de esta compilación lleva glibc dentro (estático): "
+    "los paquetes se hacen del preset programa (o programa-MÁQUINA), debian o mingw")
+endif()
 
 # Lo que dice LICENSE: su línea de copyright y, desde «Permission», el texto
 # de la licencia.
@@ -90,65 +141,88 @@ set(copyright_propio "${CMAKE_MATCH_1}")
 math(EXPR inicio "${inicio} + 1")
 string(SUBSTRING "${licencia}" ${inicio} -1 texto_mit)
 
+# De GCC, su aviso de copyright y el texto de su excepción.
+if(gcc IN_LIST clases)
+  tramo("${copyright_gcc}" "GCC is Copyright" "for more details." gcc_aviso "${de_gcc}")
+  tramo("${copyright_gcc}" "GCC RUNTIME LIBRARY EXCEPTION"
+    "requirements of the license of GCC." gcc_excepcion "${de_gcc}")
+endif()
+
 if(CPACK_GENERATOR STREQUAL "DEB")
   include("${CMAKE_CURRENT_LIST_DIR}/preparar-debian.cmake")
+  normalizar_permisos("${CPACK_TEMPORARY_DIRECTORY}")
   return()
 endif()
 
-# El zip y el tar.gz: AVISOS junto a LICENSE y el README.
-set(textos_glibc LGPL-2.1)
-set(textos_gcc GPL-3)
-set(descripcion_glibc "glibc, la biblioteca de C de GNU: LGPL-2.1 o posterior")
-set(descripcion_gcc "libstdc++ y libgcc, las bibliotecas de ejecución de GCC: GPL-3
-  o posterior, con la excepción de la biblioteca de ejecución de GCC 3.1,
-  que deja distribuir el programa con la licencia que se quiera")
-set(descripcion_mingw "el entorno de ejecución de mingw-w64, con winpthreads: ZPL-2.1,
-  MIT (Expat) y otras licencias libres, cada una en su aviso")
+# El zip y el tar.gz: AVISOS junto a LICENSE y el README. Primero, qué lleva
+# el programa y qué pide cada parte; después, los avisos que piden.
 set(avisos "cmatriz ${CPACK_PACKAGE_VERSION}: avisos de lo que lleva el programa
 
 cmatriz es software libre, con la licencia MIT (el fichero LICENSE). El
-programa de este paquete lleva dentro, enlazadas estáticamente, las partes
-que usa de:
+programa de este paquete lleva dentro, enlazadas estáticamente, partes de
+otras bibliotecas:
 ")
-foreach(clase IN LISTS clases)
+if(gcc IN_LIST clases)
   string(APPEND avisos "
-- ${descripcion_${clase}}.
-  Paquetes de Debian: ${paquetes_${clase}}.
-  Paquete fuente: ${fuentes_${clase}}.
-")
-endforeach()
-if(glibc IN_LIST clases)
-  string(APPEND avisos "
-Sobre glibc y la LGPL-2.1 (su sección 6): el fuente de cmatriz es el de su
-repositorio, con la licencia MIT; el de esa glibc, el del paquete fuente
-de Debian nombrado arriba (apt-get source ${fuentes_glibc}).
-Si no lo encuentra, se lo dan los mantenedores de cmatriz, durante tres
-años desde esta versión: ${CPACK_PACKAGE_CONTACT}.
-Para enlazar cmatriz con una glibc cambiada, instalada por ejemplo en
-/opt/glibc, en la carpeta del fuente de cmatriz:
-
-    cmake --preset programa -DCMAKE_EXE_LINKER_FLAGS=\"-B/opt/glibc/lib -L/opt/glibc/lib\"
-    cmake --build --preset programa
-
-deja en build/programa/cmatriz el programa enlazado con ella. El preset
-debian lo compila enlazado dinámicamente, con la glibc del sistema en que
-se ejecute.
+- libstdc++ y libgcc, las bibliotecas de ejecución de GCC: GPL-3 o
+  posterior con la excepción de la biblioteca de ejecución de GCC 3.1, que
+  deja distribuir un programa compilado con GCC con la licencia que se
+  quiera y no le pone ninguna condición. Su aviso y el texto de la
+  excepción van abajo solo para informar.
+  De los paquetes de Debian ${paquetes_gcc}.
 ")
 endif()
-string(APPEND avisos "
-Siguen los avisos y las licencias de esos paquetes, como Debian los instala
-con ellos, y los textos de las licencias que nombran.
+if(CPACK_GENERATOR STREQUAL "TGZ")
+  string(APPEND avisos "
+La biblioteca de C (glibc) no va dentro: el programa usa la del sistema.
 ")
-foreach(copyright IN LISTS copyrights)
-  file(READ "${copyright}" texto)
-  string(APPEND avisos "\n\n==== ${copyright}\n\n${texto}")
-endforeach()
-foreach(clase IN LISTS clases)
-  foreach(comun IN LISTS textos_${clase})
-    file(READ "/usr/share/common-licenses/${comun}" texto)
-    string(APPEND avisos "\n\n==== /usr/share/common-licenses/${comun}\n\n${texto}")
+endif()
+if(mingw IN_LIST clases)
+  # Lo que el .exe toma de mingw-w64, visto en el mapa de su enlace
+  # (-Wl,-Map): su arranque (libmingw32.a y crt2.o, de mingw-w64-crt/crt),
+  # de libmingwex.a la escritura y la lectura de números (mingw_pformat y
+  # gdtoa) y más de mingw-w64-crt, y de libpthread.a, winpthreads. Cada
+  # párrafo del copyright de Debian que los cubre, tal cual.
+  set(parrafos_mingw "Files: *" "Files: mingw-w64-crt/gdtoa/*"
+    "Files: mingw-w64-libraries/winpthreads/*"
+    "Files: mingw-w64-libraries/winpthreads/include/pthread.h")
+  string(APPEND avisos "
+- el entorno de ejecución de mingw-w64, con winpthreads: su arranque es
+  de dominio público, sin condiciones; lo demás que lleva (de
+  mingw-w64-crt, con ZPL-2.1; gdtoa, con la licencia de Lucent; y
+  winpthreads, con la MIT) pide que sus avisos acompañen al programa. Van
+  abajo, tomados de su copyright de Debian.
+  Del paquete de Debian ${paquetes_mingw}.
+")
+endif()
+if(gcc IN_LIST clases)
+  string(APPEND avisos "
+
+==== GCC: libstdc++ y libgcc
+
+${gcc_aviso}
+
+El texto de la GPL versión 3 está en Debian en
+/usr/share/common-licenses/GPL-3.
+
+${gcc_excepcion}
+")
+endif()
+if(mingw IN_LIST clases)
+  string(APPEND avisos "
+
+==== mingw-w64, de ${de_mingw}
+")
+  foreach(campo IN LISTS parrafos_mingw)
+    parrafo("${copyright_mingw}" "${campo}" texto "${de_mingw}")
+    string(APPEND avisos "\n${texto}\n")
+    # Una licencia sin su texto en el párrafo lo tiene en el suyo propio.
+    if(texto MATCHES "\nLicense: ([^\n ]+)$")
+      parrafo("${copyright_mingw}" "License: ${CMAKE_MATCH_1}" texto "${de_mingw}")
+      string(APPEND avisos "\n${texto}\n")
+    endif()
   endforeach()
-endforeach()
+endif()
 if(CPACK_GENERATOR STREQUAL "ZIP")
   set(doc "${CPACK_TEMPORARY_DIRECTORY}")
 else()
@@ -158,4 +232,19 @@ if(NOT EXISTS "${doc}/LICENSE")
   message(FATAL_ERROR "falta ${doc}/LICENSE en lo instalado")
 endif()
 file(WRITE "${doc}/AVISOS" "${avisos}")
-file(CHMOD "${doc}/AVISOS" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+
+# Los textos del zip, como los escribe el Bloc de notas: con CR LF (el de
+# Windows 7 a 8.1, los que nombra el manifiesto del .exe, mostraría en una
+# sola línea un fichero con LF) y en UTF-8 con su BOM (sin ella, ese Bloc de
+# notas los lee como si fueran de la página de códigos de Windows, y las
+# tildes no se ven).
+if(CPACK_GENERATOR STREQUAL "ZIP")
+  string(ASCII 239 187 191 bom)
+  foreach(texto IN ITEMS README.md LICENSE AVISOS)
+    file(READ "${doc}/${texto}" contenido)
+    string(REPLACE "\r\n" "\n" contenido "${contenido}")
+    string(REPLACE "\n" "\r\n" contenido "${contenido}")
+    file(WRITE "${doc}/${texto}" "${bom}${contenido}")
+  endforeach()
+endif()
+normalizar_permisos("${CPACK_TEMPORARY_DIRECTORY}")

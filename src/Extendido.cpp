@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 float SumaCorregida(double p, double q, double s) {
   // El error de s, exacto: p + q = s + e. El TwoSum de Knuth y Møller, sin
@@ -33,14 +34,10 @@ float SumaCorregida(double p, double q, double s) {
     if (bajos == (std::uint64_t{1} << medio) &&
         std::fabs(e) > std::ldexp(1.0, exponente - 64)) {
       // El double vecino de s hacia e ya está dentro del intervalo del float
-      // de ese lado. Se toma de sus bits, como en nextafter: s no es cero ni
-      // infinito, y los double de un signo se ordenan como sus bits, así
-      // que el vecino que se aleja de cero es el entero siguiente y el que
-      // se acerca, el anterior. (std::nextafter está en glibc solo en libm,
-      // que el programa del paquete de Debian no carga: CMakeLists.txt.)
-      const std::uint64_t crudos = BitsDeDouble(s);
-      const std::uint64_t vecino = (e > 0) == (s > 0) ? crudos + 1 : crudos - 1;
-      return static_cast<float>(DoubleDeBits(vecino));
+      // de ese lado.
+      const double hacia = e > 0 ? std::numeric_limits<double>::infinity()
+                                 : -std::numeric_limits<double>::infinity();
+      return static_cast<float>(std::nextafter(s, hacia));
     }
   }
   return static_cast<float>(s);

@@ -31,12 +31,6 @@ inline std::uint64_t BitsDeDouble(double x) {
   return b;
 }
 
-inline double DoubleDeBits(std::uint64_t b) {
-  double x;
-  std::memcpy(&x, &b, sizeof x);
-  return x;
-}
-
 // Cada suma y cada producto de double deben redondearse a double donde el
 // código los escribe; con la x87 (FLT_EVAL_METHOD 2) se quedarían en 80 bits.
 // Por lo mismo, quien incluya esta cabecera se compila sin contracciones a

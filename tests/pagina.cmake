@@ -4,9 +4,17 @@
 # orden. El ejemplo es el primer bloque .EX ... .EE de la sección EJEMPLO:
 # una línea «$ orden» y después la salida. Con GROFF, además, la página
 # compuesta muestra la orden y la salida como las muestra un terminal, con
-# los tabuladores cada 8 columnas. Las ejecuciones, en una carpeta nueva
-# bajo TEMPORAL: dos pruebas a la vez no se pisan.
+# los tabuladores cada 8 columnas, y no corta ninguna palabra a ningún ancho
+# (groff cortaría el castellano con las reglas del inglés). Y la fuente de
+# la página va en ASCII. Las ejecuciones, en una carpeta nueva bajo
+# TEMPORAL: dos pruebas a la vez no se pisan.
 cmake_policy(VERSION 3.25)
+file(READ "${PAGINA}" hex HEX)
+string(REGEX MATCHALL "[0-9a-f][0-9a-f]" bytes "${hex}")
+list(FILTER bytes INCLUDE REGEX "^[89a-f]")
+if(bytes)
+  message(FATAL_ERROR "${PAGINA}: su fuente no es ASCII (bytes ${bytes})")
+endif()
 file(READ "${PAGINA}" pagina)
 string(FIND "${pagina}" "\n.SH EJEMPLO\n" seccion)
 if(seccion EQUAL -1)
@@ -138,6 +146,15 @@ function(como_en_un_terminal texto salida)
 endfunction()
 
 if(GROFF)
+  # El guion con que groff corta una palabra al final de una línea (U+2010),
+  # a los anchos de los terminales corrientes y de uno estrecho.
+  foreach(ancho 40 58 68 78 98 118)
+    execute_process(COMMAND "${GROFF}" -man -Tutf8 -P-cbou -rLL=${ancho}n "${PAGINA}"
+      OUTPUT_VARIABLE compuesta COMMAND_ERROR_IS_FATAL ANY)
+    if(compuesta MATCHES "[^\n]*‐\n")
+      message(FATAL_ERROR "a ${ancho} columnas la página corta una palabra: ${CMAKE_MATCH_0}")
+    endif()
+  endforeach()
   execute_process(COMMAND "${GROFF}" -man -Tutf8 -P-cbou -rLL=100n "${PAGINA}"
     OUTPUT_VARIABLE compuesta COMMAND_ERROR_IS_FATAL ANY)
   como_en_un_terminal("$ ${orden}\n${esperada}" visto)
