@@ -335,7 +335,18 @@ auto ConSenales(Llamada llamada) -> decltype(llamada()) {
 // el terminal desde el segundo plano. Al seguir, su manejador vuelve antes
 // de nada: otra que llegue ya no detiene al programa con el terminal sin
 // devolver.
+//
+// Si tras ella llegó ya SIGCONT (espera bloqueado), no se detiene: sin la
+// espera, el programa se habría detenido al llegarle la señal, y SIGCONT lo
+// habría seguido; detenerse ahora sería quedarse así, porque enviar una
+// señal que detiene descarta el SIGCONT que espera (fg justo cuando, en
+// segundo plano, fue a leer). SIGCONT se atiende después, como tras una
+// parada. Queda el instante entre mirarlo y enviar la señal: un SIGCONT que
+// llegue justo ahí se descarta igual.
 void Detenerse(int senal, const siginfo_t* info) {
+  sigset_t pendientes;
+  if (Propia(SIGCONT) && sigpending(&pendientes) == 0 && sigismember(&pendientes, SIGCONT) == 1)
+    return;
   if (crudo) Devolver();
   crudo = 0;
   sigaction(senal, &estado.senales[senal].anterior, nullptr);
