@@ -877,8 +877,9 @@ TEST(TrampaDeUnDepurador, TrasLaEsperaTerminaPorSIGTRAPConElTerminalDevuelto) {
 // devuelve el número del programa, o -1 si no llega a ello.
 pid_t EnLaPausa(Terminal& t) {
   const pid_t programa = t.Programa();
-  return programa > 0 && t.Esperar(kAvisoDeLaPausa) && t.EnCrudo() && t.Bloqueado(programa) ? programa
-                                                                                      : -1;
+  return programa > 0 && t.Esperar(kAvisoDeLaPausa) && t.EnCrudo() && t.Bloqueado(programa)
+             ? programa
+             : -1;
 }
 
 // Un paso de una sesión con control de trabajos: una señal que la prueba
