@@ -834,22 +834,33 @@ Terminal Bash(bool conReadline = false) {
 // su modo cuando un trabajo se detiene, a diferencia de bash.
 Terminal Dash() { return Interprete({"dash", "-i"}); }
 
+// Cómo se lanza el programa en el intérprete: `antes` va delante en el sh
+// que lo ejecuta (un trap), `delante` delante del programa, en la misma
+// orden (un lanzador, env --block-signal), y `detras` tras la orden entera
+// (un tubo, " | cat").
+struct Lanzamiento {
+  std::string antes;
+  std::vector<std::string> delante;
+  std::string detras;
+};
+
 // Teclea en el intérprete la orden que ejecuta el programa como un trabajo,
 // que escribe antes su número ("[programa PID]", con el corchete en octal
-// para que el eco de la orden no lo tenga), y devuelve ese número. `antes`
-// va delante en el sh que lo ejecuta (un trap).
-pid_t LanzarEnBash(Terminal& t, const std::string& antes = "") {
-  std::string orden = "sh -c '" + antes + "printf \"\\133programa %d]\" $$; exec \"$@\"' sh";
+// para que el eco de la orden no lo tenga), y devuelve ese número.
+pid_t LanzarEnBash(Terminal& t, const Lanzamiento& como = {}) {
+  std::string orden =
+      "sh -c '" + como.antes + "printf \"\\133programa %d]\" $$; exec \"$@\"' sh";
+  for (const std::string& palabra : como.delante) orden += " " + Entrecomillada(palabra);
   for (const std::string& palabra : OrdenDelPrograma()) orden += " " + Entrecomillada(palabra);
-  t.Teclear(orden + "\r");
+  t.Teclear(orden + como.detras + "\r");
   return t.Programa();
 }
 
 // Espera el indicador del intérprete de `t`, lanza en él el programa
 // (LanzarEnBash) y espera su pausa; su número queda en `programa`.
-void LanzarHastaLaPausa(Terminal& t, pid_t& programa, const std::string& antes = "") {
+void LanzarHastaLaPausa(Terminal& t, pid_t& programa, const Lanzamiento& como = {}) {
   ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
-  programa = LanzarEnBash(t, antes);
+  programa = LanzarEnBash(t, como);
   ASSERT_GT(programa, 0) << t.Visto();
   ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
 }
@@ -863,12 +874,24 @@ void DetenerDesdeFuera(Terminal& t, pid_t programa, int senal) {
   ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
 }
 
-// La tecla de la pausa, que espera en primer plano: el programa termina, el
-// terminal queda como lo tenía el intérprete (`suModo`, o el del principio),
-// y su estado es 0.
-void TeclaYEstadoCeroEnElInterprete(Terminal& t, const termios* suModo = nullptr) {
+// fg en el intérprete: el programa tiene el terminal y duerme en la espera
+// de su tecla. Antes de teclear nada más, hasta que el intérprete le da el
+// terminal: sin el modo canónico, con la orden podría leer lo que sigue.
+void SeguirConFg(Terminal& t, pid_t programa) {
+  const pid_t grupo = getpgid(programa);
+  t.Teclear("fg\r");
+  ASSERT_TRUE(t.Hasta([&t, grupo] { return t.PrimerPlano() == grupo; },
+                      "el intérprete nunca le dio el terminal con fg"));
+  ASSERT_TRUE(t.Bloqueado(programa)) << t.Visto();
+}
+
+// La tecla de la pausa (`tecla`), que espera en primer plano: el programa
+// termina, el terminal queda como lo tenía el intérprete (`suModo`, o el del
+// principio), y su estado es 0.
+void TeclaYEstadoCeroEnElInterprete(Terminal& t, const termios* suModo = nullptr,
+                                    const std::string& tecla = "x") {
   std::size_t marca = t.Visto().size();
-  t.Teclear("x");
+  t.Teclear(tecla);
   ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
   EXPECT_TRUE(MismosAjustes(suModo != nullptr ? *suModo : t.Iniciales(), t.Ajustes()));
   marca = t.Visto().size();
@@ -908,7 +931,7 @@ TEST_P(ControlDeTrabajosEnBash, ConFgEsperaOtraVezSuTecla) {
   Terminal t = Bash();
   pid_t programa;
   ASSERT_NO_FATAL_FAILURE(
-      LanzarHastaLaPausa(t, programa, GetParam().sinSIGCONT ? "trap \"\" CONT; " : ""));
+      LanzarHastaLaPausa(t, programa, {GetParam().sinSIGCONT ? "trap \"\" CONT; " : "", {}, ""}));
   bool enPrimerPlano = true;
   for (const PasoEnBash& paso : GetParam().pasos) {
     const std::size_t marca = t.Visto().size();
@@ -977,9 +1000,13 @@ TEST_F(AnteUnTerminal, ConReadlineUnSIGCONTDesdeFueraDejaSuModo) {
   }, "readline nunca puso su modo"));
   const termios deReadline = t.Ajustes();
   // Sigue, y se detiene otra vez al tocar el terminal (kill lo despierta
-  // antes de volver: la parada que se espera es la nueva).
+  // antes de volver: la parada que se espera es la nueva), sin haber tocado
+  // el modo de readline: ni con el suyo ni con el de antes. Se mira en
+  // cuanto se detiene, antes de que bash lea otra línea y readline ponga el
+  // suyo otra vez.
   ASSERT_EQ(kill(programa, SIGCONT), 0);
   ASSERT_TRUE(t.Detenido(programa));
+  EXPECT_TRUE(ModosIguales(deReadline, t.Ajustes())) << "la pausa cambió el modo de readline";
   const std::size_t marca = t.Visto().size();
   t.Teclear("jobs -l\r");
   ASSERT_TRUE(t.Esperar("Stopped (tty output)", marca)) << t.Visto();
@@ -991,6 +1018,95 @@ TEST_F(AnteUnTerminal, ConReadlineUnSIGCONTDesdeFueraDejaSuModo) {
   ASSERT_TRUE(t.Bloqueado(programa));
   TeclaYEstadoCeroEnElInterprete(t, &deReadline);
 }
+
+// Los hijos del proceso, en el orden en que los creó.
+std::vector<pid_t> HijosDe(pid_t proceso) {
+  const std::string numero = std::to_string(proceso);
+  std::ifstream lista("/proc/" + numero + "/task/" + numero + "/children");
+  std::vector<pid_t> hijos;
+  for (long hijo; lista >> hijo;) hijos.push_back(static_cast<pid_t>(hijo));
+  return hijos;
+}
+
+// El primer hijo del proceso, o -1.
+pid_t HijoDe(pid_t proceso) {
+  const std::vector<pid_t> hijos = HijosDe(proceso);
+  return hijos.empty() ? -1 : hijos.front();
+}
+
+// Con la salida por un tubo (cmatriz | cat), o desde un guion que lo
+// ejecuta (sin ser el primero de su grupo), el trabajo entero detenido
+// desde fuera. Con bg, el programa se detiene otra vez con el terminal como
+// lo tenía el intérprete. bash ya puso su modo: la pausa, que lo ve
+// distinto del suyo, no lo toca, y al ir a poner el suyo desde el segundo
+// plano el núcleo detiene el trabajo (SIGTTOU, que es del grupo entero), y
+// bash lo dice. dash dejó el de la pausa: la pausa ve que ya no es del
+// primer plano, lo devuelve y se detiene ella. Con fg (en dash, sin bg
+// antes: con su modo y en el primer plano, aunque su número no sea el del
+// grupo) pone su modo y espera su tecla.
+struct CasoTubo {
+  const char* nombre;
+  Terminal (*interprete)();
+  Lanzamiento como;
+  bool enUnGuion;  // el programa es hijo del sh que escribe su número
+  bool bg;
+  // Si con bg se detiene el trabajo entero: el intérprete lo dice, y solo
+  // entonces fg lo sigue (bash, si aún lo cree en marcha, solo le da el
+  // terminal).
+  bool trabajoDetenido;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoTubo& caso) { return os << caso.nombre; }
+
+class TrabajoConUnTubo : public AnteUnTerminal,
+                         public ::testing::WithParamInterface<CasoTubo> {};
+
+TEST_P(TrabajoConUnTubo, DetenidoEnteroSigueComoCualquierPrograma) {
+  const CasoTubo& caso = GetParam();
+  Terminal t = caso.interprete();
+  ASSERT_TRUE(t.Esperar(kIndicador)) << t.Visto();
+  // El primero del trabajo, cuyo número es el del grupo.
+  const pid_t grupo = LanzarEnBash(t, caso.como);
+  ASSERT_GT(grupo, 0) << t.Visto();
+  pid_t programa = grupo;
+  if (caso.enUnGuion) {
+    ASSERT_TRUE(t.Hasta([&] { return (programa = HijoDe(grupo)) > 0; },
+                        "el guion nunca ejecutó el programa"));
+  }
+  ASSERT_NO_FATAL_FAILURE(HastaLaPausa(t, programa));
+  const termios deLaPausa = t.Ajustes();
+  std::size_t marca = t.Visto().size();
+  ASSERT_EQ(kill(-grupo, SIGSTOP), 0);
+  ASSERT_TRUE(t.Detenido(programa));
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  if (caso.bg) {
+    marca = t.Visto().size();
+    t.Teclear("bg\r");
+    // Con el indicador, el intérprete ya le envió SIGCONT: detenido, lo
+    // está otra vez.
+    ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+    ASSERT_TRUE(t.Detenido(programa)) << t.Visto();
+    if (caso.trabajoDetenido) {
+      ASSERT_TRUE(t.Esperar("Stopped", marca + 2)) << t.Visto();
+    }
+    EXPECT_TRUE(ModosIguales(t.Iniciales(), t.Ajustes()))
+        << "tras bg, el terminal no quedó como lo tenía el intérprete";
+  }
+  ASSERT_NO_FATAL_FAILURE(SeguirConFg(t, programa));
+  ASSERT_TRUE(ModosIguales(deLaPausa, t.Ajustes())) << "tras fg, la pausa no tiene su modo";
+  TeclaYEstadoCeroEnElInterprete(t);
+}
+
+const Lanzamiento kConCat = {"", {}, " | cat"};
+const Lanzamiento kEnUnGuionConCat = {"", {"sh", "-c", "\"$@\"; :", "sh"}, " | cat"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Tubos, TrabajoConUnTubo,
+    ::testing::Values(CasoTubo{"EnBashYbg", [] { return Bash(); }, kConCat, false, true, true},
+                      CasoTubo{"EnDashYbg", Dash, kConCat, false, true, false},
+                      CasoTubo{"UnGuionEnDashYbg", Dash, kEnUnGuionConCat, true, true, false},
+                      CasoTubo{"UnGuionEnDashYfg", Dash, kEnUnGuionConCat, true, false, false}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // El estado de salida, como el de waitpid, de un proceso terminado que su
 // padre aún no ha recogido (el campo 52 de /proc/PID/stat), o -1.
@@ -1073,6 +1189,124 @@ TEST_F(AnteUnTerminal, EnDashTrasSIGSTOPSeSigueConFg) {
   TeclaYEstadoCeroEnElInterprete(t);
 }
 
+// Con SIGTTOU ignorada (un trap del intérprete) o bloqueada (un lanzador
+// que la bloquea y ejecuta el programa) desde el principio, nada detiene al
+// programa por tocar el terminal desde el segundo plano. Detenida con
+// SIGSTOP en dash, que deja el terminal con el modo de la pausa, y seguida
+// con bg, la pausa sigue esperando su tecla en segundo plano y con su modo,
+// como cualquier programa con esa señal así: ni termina ni se detiene.
+// Detenida otra vez, con fg la termina su tecla. (Sin detenerla antes, lo
+// que se teclea en dash la despertaría en segundo plano, y al ir a leerlo
+// SIGTTIN la detendría, como a cualquier programa.)
+struct CasoSIGTTOU {
+  const char* nombre;
+  Lanzamiento como;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoSIGTTOU& caso) { return os << caso.nombre; }
+
+class SIGTTOUDesdeElPrincipio : public AnteUnTerminal,
+                                public ::testing::WithParamInterface<CasoSIGTTOU> {};
+
+TEST_P(SIGTTOUDesdeElPrincipio, TrasBgLaPausaSigueEsperandoEnSegundoPlano) {
+  Terminal t = Dash();
+  pid_t programa;
+  ASSERT_NO_FATAL_FAILURE(LanzarHastaLaPausa(t, programa, GetParam().como));
+  const termios deLaPausa = t.Ajustes();
+  ASSERT_NO_FATAL_FAILURE(DetenerDesdeFuera(t, programa, SIGSTOP));
+  const std::size_t marca = t.Visto().size();
+  t.Teclear("bg\r");
+  // Con el indicador, dash ya le envió SIGCONT: la pausa, tras atenderla,
+  // duerme otra vez en su espera, o se detiene, o termina, o toca el
+  // terminal.
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  char estado = '\0';
+  ASSERT_TRUE(t.Hasta(
+      [&] {
+        estado = EstadoDe(programa);
+        return estado == 'S' || estado == 'T' || estado == 'Z' || estado == '\0' ||
+               !ModosIguales(deLaPausa, t.Ajustes());
+      },
+      "tras bg, la pausa nunca volvió a esperar"));
+  EXPECT_EQ(estado, 'S') << "tras bg, la pausa no sigue esperando su tecla";
+  EXPECT_TRUE(ModosIguales(deLaPausa, t.Ajustes())) << "tras bg, la pausa tocó el terminal";
+  ASSERT_EQ(kill(programa, SIGSTOP), 0);
+  ASSERT_TRUE(t.Detenido(programa));
+  ASSERT_NO_FATAL_FAILURE(SeguirConFg(t, programa));
+  ASSERT_TRUE(ModosIguales(deLaPausa, t.Ajustes())) << "tras fg, la pausa no tiene su modo";
+  TeclaYEstadoCeroEnElInterprete(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Heredada, SIGTTOUDesdeElPrincipio,
+    ::testing::Values(CasoSIGTTOU{"Ignorada", {"trap \"\" TTOU; ", {}, ""}},
+                      CasoSIGTTOU{"Bloqueada", {"", {"env", "--block-signal=TTOU"}, ""}}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Detenida con SIGSTOP en dash, que deja el terminal con el modo de la
+// pausa, quien la usa cambia con stty uno de sus ajustes, o lo deja otra
+// vez justo como lo tenía la pausa, antes de seguirla. La pausa distingue su
+// modo de cualquier otro por cada campo. Con fg, si es otro, pone otra vez
+// el suyo, y su tecla (Ctrl-S, una letra sin Intro, Ctrl-Z) vuelve a ser una
+// tecla. Con bg, antes de fg: si es el suyo, lo devuelve y se detiene al
+// tocar el terminal desde el segundo plano; si es otro, no lo toca.
+struct CasoAjusteEnDash {
+  const char* nombre;
+  std::string stty;
+  bool elDeLaPausa;  // lo que deja stty: el modo de la pausa, u otro
+  bool bg;
+  std::string tecla;
+};
+
+std::ostream& operator<<(std::ostream& os, const CasoAjusteEnDash& caso) {
+  return os << caso.nombre;
+}
+
+class AjusteTrasSIGSTOP : public AnteUnTerminal,
+                          public ::testing::WithParamInterface<CasoAjusteEnDash> {};
+
+TEST_P(AjusteTrasSIGSTOP, LaPausaDistingueSuModoDeCualquierOtro) {
+  const CasoAjusteEnDash& caso = GetParam();
+  Terminal t = Dash();
+  pid_t programa;
+  ASSERT_NO_FATAL_FAILURE(LanzarHastaLaPausa(t, programa));
+  const termios deLaPausa = t.Ajustes();
+  ASSERT_NO_FATAL_FAILURE(DetenerDesdeFuera(t, programa, SIGSTOP));
+  std::size_t marca = t.Visto().size();
+  t.Teclear(caso.stty + "\r");
+  ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+  const termios delUsuario = t.Ajustes();
+  ASSERT_EQ(ModosIguales(deLaPausa, delUsuario), caso.elDeLaPausa) << caso.stty;
+  if (caso.bg) {
+    marca = t.Visto().size();
+    t.Teclear("bg\r");
+    // Con el indicador, dash ya le envió SIGCONT: detenida, lo está otra vez.
+    ASSERT_TRUE(t.Esperar(kIndicador, marca)) << t.Visto();
+    ASSERT_TRUE(t.Detenido(programa)) << t.Visto();
+    if (caso.elDeLaPausa) {
+      EXPECT_TRUE(ModosIguales(t.Iniciales(), t.Ajustes())) << "tras bg, no devolvió el terminal";
+    } else {
+      EXPECT_TRUE(ModosIguales(delUsuario, t.Ajustes())) << "tras bg, tocó un modo que no es suyo";
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(SeguirConFg(t, programa));
+  ASSERT_TRUE(ModosIguales(deLaPausa, t.Ajustes())) << "tras fg, la pausa no tiene su modo";
+  TeclaYEstadoCeroEnElInterprete(t, nullptr, caso.tecla);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ajustes, AjusteTrasSIGSTOP,
+    ::testing::Values(
+        CasoAjusteEnDash{"ControlDeFlujo", "stty ixon", false, false, "\x13"},
+        CasoAjusteEnDash{"ModoCanonicoYEco", "stty icanon echo", false, false, "x"},
+        CasoAjusteEnDash{"CtrlZ", "stty susp ^Z", false, false, "\x1a"},
+        CasoAjusteEnDash{"SalidaSinProcesar", "stty -opost", false, false, "x"},
+        CasoAjusteEnDash{"ColgarAlCerrar", "stty hupcl", false, false, "x"},
+        CasoAjusteEnDash{"ElDeLaPausa", "stty ixon; stty -ixon", true, false, "x"},
+        CasoAjusteEnDash{"ControlDeFlujoYbg", "stty ixon", false, true, "\x13"},
+        CasoAjusteEnDash{"ElDeLaPausaYbg", "stty ixon; stty -ixon", true, true, "x"}),
+    [](const auto& caso) { return std::string(caso.param.nombre); });
+
 // Sin ningún descriptor libre (RLIMIT_NOFILE de 3, los de la entrada, la
 // salida y los errores), la pausa espera igual: no necesita ninguno propio.
 TEST_F(AnteUnTerminal, SinDescriptoresLibresLaPausaEspera) {
@@ -1114,6 +1348,63 @@ class ConStrace : public AnteUnTerminal {
     ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
     t.Teclear("\x04");
     ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
+  }
+
+  // La orden con sh delante, que tras el programa dice su estado y lo que
+  // quedó en el terminal: "[ESTADO][lee]", y entre corchetes lo que lee
+  // hasta el fin de la línea ("[lee]\r\n[]" si no quedó nada).
+  static std::vector<std::string> ConSh(std::vector<std::string> orden) {
+    orden.insert(orden.begin(), {"sh", "-c",
+                                 "\"$@\"; printf '[%d][lee]' $?; IFS= read -r resto; "
+                                 "printf '[%s]' \"$resto\"",
+                                 "sh"});
+    return orden;
+  }
+
+  // Con ConSh: la pausa, `tecla`, y lo que lee sh tras el programa, con un
+  // Intro tras lo que quedó.
+  static void HastaElResto(Terminal& t, const std::string& tecla) {
+    ASSERT_NO_FATAL_FAILURE(HastaElAviso(t));
+    ASSERT_TRUE(t.EnCrudo());
+    t.Teclear(tecla);
+    ASSERT_TRUE(t.Esperar("[lee]")) << t.Visto();
+    t.Teclear("\r");
+    t.Terminar();
+  }
+
+  // Cuántas llamadas `llamada` anotó strace en `registro` hasta la primera
+  // línea (de esa u otra llamada) que empieza por `hasta`, ella incluida; 0
+  // si no la hay.
+  static int LlamadasHasta(const std::string& registro, const std::string& llamada,
+                           const std::string& hasta) {
+    std::ifstream lineas(registro);
+    int llamadas = 0;
+    for (std::string linea; std::getline(lineas, linea);) {
+      if (linea.rfind(llamada + "(", 0) == 0) ++llamadas;
+      if (linea.rfind(hasta, 0) == 0) return llamadas;
+    }
+    ADD_FAILURE() << "sin «" << hasta << "» en lo que anotó strace: " << Leer(registro);
+    return 0;
+  }
+
+  // Hasta el aviso y, sin tecla, hasta que el programa termina solo: no se
+  // queda esperando una (dormido) ni da vueltas. El terminal queda devuelto
+  // y strace anotó `anotado`; `estado`, el de waitpid.
+  static void SinTeclaTermina(Terminal& t, const std::string& registro,
+                              const std::string& anotado, int& estado) {
+    ASSERT_NO_FATAL_FAILURE(HastaElAviso(t));
+    const pid_t programa = HijoDe(t.Hijo());
+    bool termino = false;
+    ASSERT_TRUE(t.Hasta(
+        [&] {
+          termino = !t.Vivo();
+          return termino || EstadoDe(programa) == 'S';
+        },
+        "el programa nunca terminó ni esperó"));
+    ASSERT_TRUE(termino) << "el programa espera una tecla: " << t.Visto();
+    estado = t.Terminar();
+    EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+    EXPECT_NE(Leer(registro).find(anotado), std::string::npos) << Leer(registro);
   }
 
   // La pausa, una tecla y el final, con estado 0.
@@ -1174,22 +1465,11 @@ TEST_F(ConStrace, SiNoPuedePonerSuModoNoEspera) {
   const std::string registro = directorio_.Dentro("registro");
   Terminal t = Terminal::Ejecutar(
       Orden(registro, "ioctl", {"-e", "inject=ioctl:error=EIO:when=" + std::to_string(primera)}));
-  ASSERT_NO_FATAL_FAILURE(HastaElAviso(t));
-  const int estado = t.Terminar();
+  int estado;
+  ASSERT_NO_FATAL_FAILURE(
+      SinTeclaTermina(t, registro, "EIO (Input/output error) (INJECTED)", estado));
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_EQ(WEXITSTATUS(estado), 0);
-  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
-  EXPECT_NE(Leer(registro).find("EIO (Input/output error) (INJECTED)"), std::string::npos)
-      << Leer(registro);
-}
-
-// El primer hijo del proceso, o -1.
-pid_t HijoDe(pid_t proceso) {
-  const std::string numero = std::to_string(proceso);
-  std::ifstream hijos("/proc/" + numero + "/task/" + numero + "/children");
-  long hijo = -1;
-  hijos >> hijo;
-  return static_cast<pid_t>(hijo);
 }
 
 // Otro lector del terminal se lleva el byte que vio ppoll (strace hace que
@@ -1217,45 +1497,102 @@ TEST_F(ConStrace, SiOtroLectorSeLlevaElByteSigueEsperandoYUnaSenalLaTermina) {
 // señales para el read), manda sobre ella: el programa termina por la señal
 // y la tecla queda para quien lea después, aquí el sh que lo ejecutó.
 TEST_F(ConStrace, UnaSenalQueLlegaConLaTeclaMandaSobreElla) {
-  // Con sh delante, que tras el programa dice lo que quedó en el terminal.
-  const auto conSh = [](std::vector<std::string> orden) {
-    orden.insert(orden.begin(), {"sh", "-c",
-                                 "\"$@\"; printf '[lee]'; IFS= read -r resto; "
-                                 "printf '[%s]' \"$resto\"",
-                                 "sh"});
-    return orden;
-  };
-  const auto hastaElResto = [](Terminal& t) {
-    ASSERT_NO_FATAL_FAILURE(HastaElAviso(t));
-    ASSERT_TRUE(t.EnCrudo());
-    t.Teclear("x");
-    ASSERT_TRUE(t.Esperar("[lee]")) << t.Visto();
-    t.Teclear("\r");
-    t.Terminar();
-  };
   // Primero, cuál es ese rt_sigprocmask: el último antes del read de la x.
   const std::string antes = directorio_.Dentro("antes");
   {
-    Terminal t = Terminal::Ejecutar(conSh(Orden(antes, "rt_sigprocmask,read", {})));
-    ASSERT_NO_FATAL_FAILURE(hastaElResto(t));
+    Terminal t = Terminal::Ejecutar(ConSh(Orden(antes, "rt_sigprocmask,read", {})));
+    ASSERT_NO_FATAL_FAILURE(HastaElResto(t, "x"));
     ASSERT_NE(t.Visto().find("[lee]\r\n[]"), std::string::npos) << t.Visto();
   }
-  std::ifstream lineas(antes);
-  int desbloqueos = 0, elDeLaTecla = 0;
-  for (std::string linea; std::getline(lineas, linea) && elDeLaTecla == 0;) {
-    if (linea.rfind("rt_sigprocmask(", 0) == 0) ++desbloqueos;
-    if (linea.rfind("read(0, \"x\", 1)", 0) == 0) elDeLaTecla = desbloqueos;
-  }
-  ASSERT_GT(elDeLaTecla, 0) << Leer(antes);
+  const int elDeLaTecla = LlamadasHasta(antes, "rt_sigprocmask", "read(0, \"x\", 1)");
+  ASSERT_GT(elDeLaTecla, 0);
   const std::string registro = directorio_.Dentro("registro");
-  Terminal t = Terminal::Ejecutar(conSh(Orden(
+  Terminal t = Terminal::Ejecutar(ConSh(Orden(
       registro, "rt_sigprocmask,read",
       {"-e", "inject=rt_sigprocmask:signal=SIGTERM:when=" + std::to_string(elDeLaTecla)})));
-  ASSERT_NO_FATAL_FAILURE(hastaElResto(t));
+  ASSERT_NO_FATAL_FAILURE(HastaElResto(t, "x"));
   EXPECT_NE(t.Visto().find("[lee]\r\n[x]"), std::string::npos) << t.Visto();
   EXPECT_NE(Leer(registro).find("+++ killed by SIGTERM +++"), std::string::npos)
       << Leer(registro);
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+// Una tecla y SIGCONT que llegan mientras ppoll está retenida, antes de que
+// empiece: la tecla ya espera (tecleada con el Ctrl-D de la primera
+// pregunta, queda en el terminal) y strace envía SIGCONT al entrar en la
+// llamada, con el programa detenido en ella. SIGCONT no termina la pausa,
+// que sigue en primer plano y se lleva la tecla: no queda nada.
+TEST_F(ConStrace, UnaTeclaYSIGCONTConPpollRetenidaSeLeeLaTecla) {
+  const std::string registro = directorio_.Dentro("registro");
+  Terminal t = Terminal::Ejecutar(
+      ConSh(Orden(registro, "ppoll", {"-e", "inject=ppoll:signal=SIGCONT:when=1"})));
+  ASSERT_TRUE(t.Esperar("Introduzca la parte real: ")) << t.Visto();
+  t.Teclear("\x04x");
+  ASSERT_TRUE(t.Esperar("[lee]")) << t.Visto();
+  t.Teclear("\r");
+  t.Terminar();
+  EXPECT_NE(t.Visto().find("[0][lee]\r\n[]"), std::string::npos) << t.Visto();
+  EXPECT_NE(Leer(registro).find("--- SIGCONT"), std::string::npos) << Leer(registro);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+
+// SIGTERM que llega mientras está retenido el tcsetattr que pone el modo de
+// la pausa (strace la envía al entrar en la llamada): la pausa termina en
+// seguida por ella, sin esperar la tecla, con el terminal devuelto.
+TEST_F(ConStrace, SIGTERMConElModoRetenidoLaTerminaEnSeguida) {
+  const int primera = NumeroDeTcsets(false);
+  ASSERT_GT(primera, 0);
+  const std::string registro = directorio_.Dentro("registro");
+  Terminal t = Terminal::Ejecutar(Orden(
+      registro, "ioctl", {"-e", "inject=ioctl:signal=SIGTERM:when=" + std::to_string(primera)}));
+  int estado;
+  ASSERT_NO_FATAL_FAILURE(SinTeclaTermina(t, registro, "+++ killed by SIGTERM +++", estado));
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), SIGTERM);
+}
+
+// Si ppoll falla (ENOMEM, cada vez), la pausa no da vueltas repitiéndola ni
+// espera en read una tecla que no ha visto: termina con estado 0 tras una
+// sola llamada, con el terminal devuelto.
+TEST_F(ConStrace, SiPpollFallaNiDaVueltasNiEspera) {
+  const std::string registro = directorio_.Dentro("registro");
+  Terminal t =
+      Terminal::Ejecutar(Orden(registro, "ppoll,read", {"-e", "inject=ppoll:error=ENOMEM"}));
+  int estado;
+  ASSERT_NO_FATAL_FAILURE(
+      SinTeclaTermina(t, registro, "ENOMEM (Cannot allocate memory) (INJECTED)", estado));
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  const std::string anotado = Leer(registro);
+  EXPECT_EQ(anotado.find("ppoll("), anotado.rfind("ppoll(")) << "la repite: " << anotado;
+}
+
+// Si read da el fin (0) o falla (EIO) a mitad de una tecla (ESC [ 1 ~, con
+// ESC y [ ya leídos), la pausa termina, y lo que no tomó queda para quien
+// lea después. (Una tabla dentro de la prueba: las de ConStrace se omiten
+// juntas por su nombre con los sanitizadores, que no van bajo ptrace.)
+TEST_F(ConStrace, SiReadFallaAMitadDeUnaTeclaLoQueNoTomoQueda) {
+  // Primero, cuál es el read del ESC.
+  const std::string tecla = "\x1b[1~";
+  const std::string antes = directorio_.Dentro("antes");
+  {
+    Terminal t = Terminal::Ejecutar(ConSh(Orden(antes, "read", {})));
+    ASSERT_NO_FATAL_FAILURE(HastaElResto(t, tecla));
+    ASSERT_NE(t.Visto().find("[0][lee]\r\n[]"), std::string::npos) << t.Visto();
+  }
+  const int delEsc = LlamadasHasta(antes, "read", "read(0, \"\\33\", 1)");
+  ASSERT_GT(delEsc, 0);
+  for (const std::string inyeccion : {"retval=0", "error=EIO"}) {
+    SCOPED_TRACE(inyeccion);
+    const std::string registro = directorio_.Dentro(inyeccion);
+    Terminal t = Terminal::Ejecutar(ConSh(Orden(
+        registro, "read",
+        {"-e", "inject=read:" + inyeccion + ":when=" + std::to_string(delEsc + 2)})));
+    ASSERT_NO_FATAL_FAILURE(HastaElResto(t, tecla));
+    EXPECT_NE(t.Visto().find("[0][lee]\r\n[1~]"), std::string::npos) << t.Visto();
+    EXPECT_NE(Leer(registro).find("(INJECTED)"), std::string::npos) << Leer(registro);
+    EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+  }
 }
 
 // Dos señales que le llegan a la vez, detenido en la pausa: al seguir

@@ -54,8 +54,10 @@ std::size_t Llenar(int fd) {
 void NoTermino(Ejecucion& resultado, const std::string& nunca, const Opciones& opciones) {
   resultado.agotado = true;
   const std::string& salida = resultado.salida;
-  ADD_FAILURE() << "el programa " << nunca << " (en "
-                << (PlazoAgotado() ? 0 : opciones.segundos) << " s); el final de su salida: "
+  ADD_FAILURE() << "el programa " << nunca
+                << (PlazoAgotado() ? " (sin esperar: otra espera no llegó antes)"
+                                   : " (en " + std::to_string(opciones.segundos) + " s)")
+                << "; el final de su salida: "
                 << salida.substr(salida.size() > 300 ? salida.size() - 300 : 0)
                 << "; sus errores: " << resultado.errores.substr(0, 300);
   AgotarPlazo();

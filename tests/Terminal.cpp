@@ -14,6 +14,7 @@
 #include <utmp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -146,8 +147,8 @@ void Interpretar(const std::function<void()>& programa, int ordenes) {
   if (write(aviso[1], "y", 1) != 1) _exit(1);
   // Una sola espera para el trabajo y las órdenes de la prueba, que pueden
   // llegar corra o esté detenido: fg le da el terminal antes de seguirlo, bg
-  // solo lo sigue, y quitárselo lo deja donde está. Así ve también un
-  // trabajo que muere mientras está detenido (kill %1).
+  // solo lo sigue, y quitárselo o dárselo lo deja donde está. Así ve también
+  // un trabajo que muere mientras está detenido (kill %1).
   pollfd vigilado = {ordenes, POLLIN, 0};
   for (;;) {
     int estado;
@@ -160,7 +161,7 @@ void Interpretar(const std::function<void()>& programa, int ordenes) {
       if (poll(&vigilado, 1, 5) == 1) {
         char orden;
         if (read(ordenes, &orden, 1) != 1) _exit(1);
-        if (orden == 'f') tcsetpgrp(0, nieto);
+        if (orden == 'f' || orden == 'd') tcsetpgrp(0, nieto);
         if (orden == 't') tcsetpgrp(0, getpgrp());
         if (orden == 'f' || orden == 'b') kill(-nieto, SIGCONT);
       }
@@ -218,6 +219,8 @@ void Terminal::SeguirEnPrimerPlano() { Ordenar('f'); }
 void Terminal::SeguirEnSegundoPlano() { Ordenar('b'); }
 
 void Terminal::QuitarleElTerminal() { Ordenar('t'); }
+
+void Terminal::DarleElTerminal() { Ordenar('d'); }
 
 pid_t Terminal::PrimerPlano() const { return tcgetpgrp(maestro_); }
 
@@ -506,6 +509,11 @@ bool MismosAjustes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
          a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] &&
          a.c_cc[VTIME] == b.c_cc[VTIME] && a.c_cc[VSUSP] == b.c_cc[VSUSP];
+}
+
+bool ModosIguales(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
 }
 
 std::string Eco(const std::string& teclas) {

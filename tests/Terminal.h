@@ -50,10 +50,10 @@ class Terminal {
   // el terminal comparado con el del principio) y vuelve a tomar el terminal
   // con su propio modo, como bash. Las órdenes de la prueba, que atiende
   // corra el programa o esté detenido, son SeguirEnPrimerPlano (fg),
-  // SeguirEnSegundoPlano (bg) y QuitarleElTerminal. Cuando el programa
-  // termina, también detenido, escribe "[sale con ESTADO, ...]" o "[muere
-  // por SEÑAL, ...]", con "igual" o "cambiado" y lo que quedó sin leer en el
-  // terminal ("resto ..."), vuelve a su modo y termina.
+  // SeguirEnSegundoPlano (bg), QuitarleElTerminal y DarleElTerminal. Cuando
+  // el programa termina, también detenido, escribe "[sale con ESTADO, ...]"
+  // o "[muere por SEÑAL, ...]", con "igual" o "cambiado" y lo que quedó sin
+  // leer en el terminal ("resto ..."), vuelve a su modo y termina.
   static Terminal LanzarComoTrabajo(const std::function<void()>& programa);
   // El número del programa que escribió LanzarComoTrabajo, cuando lo vea.
   pid_t Programa();
@@ -62,6 +62,9 @@ class Terminal {
   // El intérprete toma el terminal sin detener el programa, que queda en
   // segundo plano, como cuando otro grupo pasa al primer plano.
   void QuitarleElTerminal();
+  // Le da el terminal sin seguirlo: la mitad de fg, cuyo SIGCONT envía la
+  // prueba cuando quiere.
+  void DarleElTerminal();
   // El grupo de procesos en primer plano del terminal.
   pid_t PrimerPlano() const;
 
@@ -150,6 +153,9 @@ std::string Eco(const std::string& teclas);
 
 // Los ajustes que la pausa cambia y debe devolver.
 bool MismosAjustes(const termios& a, const termios& b);
+// Si son el mismo modo del terminal, campo a campo: los cuatro de banderas
+// (con la velocidad) y cada carácter de control.
+bool ModosIguales(const termios& a, const termios& b);
 
 // La letra del estado de un proceso en /proc (S: dormido en una espera que
 // una señal interrumpe, como la de ppoll; T: detenido; Z: terminado, sin

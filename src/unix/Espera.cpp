@@ -336,31 +336,43 @@ auto ConSenales(Llamada llamada) -> decltype(llamada()) {
 // de nada: otra que llegue ya no detiene al programa con el terminal sin
 // devolver.
 //
-// Si tras ella llegó ya SIGCONT (espera bloqueado), no se detiene: sin la
-// espera, el programa se habría detenido al llegarle la señal, y SIGCONT lo
-// habría seguido; detenerse ahora sería quedarse así, porque enviar una
-// señal que detiene descarta el SIGCONT que espera (fg justo cuando, en
-// segundo plano, fue a leer). SIGCONT se atiende después, como tras una
-// parada. Queda el instante entre mirarlo y enviar la señal: un SIGCONT que
-// llegue justo ahí se descarta igual.
+// Un SIGCONT que llegue tras ella, antes de detenerse, la anula: sin la
+// espera, el programa se habría detenido al llegarle la señal y SIGCONT lo
+// habría seguido (fg justo cuando, en segundo plano, fue a leer). Pero
+// enviar una señal que detiene descarta el SIGCONT que espera, y el programa
+// se quedaría detenido. Así que aquí SIGCONT no espera: se desbloquea, y
+// llegue cuando llegue queda anotado. Anotado antes de enviarla, no se
+// envía; mientras se envía, se descarta la que detiene (con SIG_IGN, si aún
+// espera: si no, ya la descartó el núcleo al llegar SIGCONT). SIGCONT se
+// atiende después, como tras una parada.
 void Detenerse(int senal, const siginfo_t* info) {
-  sigset_t pendientes;
-  if (Propia(SIGCONT) && sigpending(&pendientes) == 0 && sigismember(&pendientes, SIGCONT) == 1)
-    return;
-  if (crudo) Devolver();
-  crudo = 0;
-  sigaction(senal, &estado.senales[senal].anterior, nullptr);
-  sigset_t sola;
-  sigemptyset(&sola);
-  sigaddset(&sola, senal);
-  if (info != nullptr) {
-    Reenviar(senal, *info);
-  } else {
-    raise(senal);
+  sigset_t seguir;
+  sigemptyset(&seguir);
+  if (Propia(SIGCONT)) sigaddset(&seguir, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &seguir, nullptr);
+  if (anotada[SIGCONT] == 0) {
+    if (crudo) Devolver();
+    crudo = 0;
+    sigaction(senal, &estado.senales[senal].anterior, nullptr);
+    if (info != nullptr) {
+      Reenviar(senal, *info);
+    } else {
+      raise(senal);
+    }
+    if (anotada[SIGCONT] != 0) {
+      struct sigaction ignorar {};
+      ignorar.sa_handler = SIG_IGN;
+      sigaction(senal, &ignorar, nullptr);
+    } else {
+      sigset_t sola;
+      sigemptyset(&sola);
+      sigaddset(&sola, senal);
+      sigprocmask(SIG_UNBLOCK, &sola, nullptr);
+      sigprocmask(SIG_BLOCK, &sola, nullptr);
+    }
+    sigaction(senal, &estado.anotar, nullptr);
   }
-  sigprocmask(SIG_UNBLOCK, &sola, nullptr);
-  sigprocmask(SIG_BLOCK, &sola, nullptr);
-  sigaction(senal, &estado.anotar, nullptr);
+  sigprocmask(SIG_BLOCK, &seguir, nullptr);
 }
 
 // Si dos modos del terminal son el mismo, campo a campo: con uno solo

@@ -12,11 +12,13 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <ostream>
@@ -59,6 +62,22 @@ long long BytesLeidos(pid_t proceso) {
     if (campo == "rchar:") return valor;
   }
   return -1;
+}
+
+// Espera la parada siguiente de un proceso retenido con ptrace, que llega
+// en seguida; false, con el fallo dicho, si no llega en el plazo.
+bool ParadaDePtrace(pid_t proceso, int& estado) {
+  const auto limite = std::chrono::steady_clock::now() +
+                      (PlazoAgotado() ? std::chrono::seconds(0) : Terminal::kPlazo);
+  while (waitpid(proceso, &estado, __WALL | WNOHANG) != proceso) {
+    if (std::chrono::steady_clock::now() >= limite) {
+      ADD_FAILURE() << "el proceso " << proceso << " nunca se paró ante ptrace";
+      AgotarPlazo();
+      return false;
+    }
+    poll(nullptr, 0, 1);
+  }
+  return true;
 }
 
 // La pausa del programa, con la consola del programa: la entrada y la
@@ -233,19 +252,26 @@ struct CasoAjuste {
   Terminal::Juego juego = Terminal::Juego::Utf8;
 };
 
+// La pausa del programa y su informe, con el modo del terminal que deja
+// antes `ajustar`.
+Terminal PausaConModo(const std::function<void(termios&)>& ajustar,
+                      Terminal::Juego juego = Terminal::Juego::Utf8) {
+  return Terminal::Lanzar(
+      [&ajustar] {
+        termios modo;
+        tcgetattr(0, &modo);
+        ajustar(modo);
+        tcsetattr(0, TCSANOW, &modo);
+        PausaEInforme();
+      },
+      juego);
+}
+
 class AjusteDeLaEntrada : public ::testing::TestWithParam<CasoAjuste> {};
 
 TEST_P(AjusteDeLaEntrada, NoCambiaLaTecla) {
   const CasoAjuste& caso = GetParam();
-  Terminal t = Terminal::Lanzar(
-      [&caso] {
-        termios modo;
-        tcgetattr(0, &modo);
-        modo.c_iflag |= caso.entrada;
-        tcsetattr(0, TCSANOW, &modo);
-        PausaEInforme();
-      },
-      caso.juego);
+  Terminal t = PausaConModo([&caso](termios& modo) { modo.c_iflag |= caso.entrada; }, caso.juego);
   ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
   ASSERT_TRUE(t.EnCrudo());
   ASSERT_TRUE(t.Bloqueado());
@@ -260,6 +286,41 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoAjuste{"Igncr", IGNCR, "\r"}, CasoAjuste{"Istrip", ISTRIP, "\xc3\xb1"},
                       CasoAjuste{"Parmrk", PARMRK, "\xff", kUnByte}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
+
+// Mientras espera, el terminal tiene la lectura de la pausa, como la diría
+// stty -a en el mismo terminal: VMIN 1 y VTIME 0, de un byte y sin plazo,
+// aunque el terminal tuviera otra (como la deja un programa que lee con
+// plazo). Tras la pausa, la de antes.
+struct CasoLectura {
+  const char* nombre;
+  cc_t minimo;  // VMIN
+  cc_t plazo;   // VTIME, en décimas de segundo
+};
+
+class LecturaDelTerminal : public ::testing::TestWithParam<CasoLectura> {};
+
+TEST_P(LecturaDelTerminal, MientrasEsperaEsDeUnByteYSinPlazo) {
+  const CasoLectura& caso = GetParam();
+  Terminal t = PausaConModo([&caso](termios& modo) {
+    modo.c_cc[VMIN] = caso.minimo;
+    modo.c_cc[VTIME] = caso.plazo;
+  });
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  const termios mientras = t.Ajustes();
+  EXPECT_EQ(mientras.c_cc[VMIN], 1);
+  EXPECT_EQ(mientras.c_cc[VTIME], 0);
+  t.Teclear("x");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + kDespues + "]");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lecturas, LecturaDelTerminal,
+                         ::testing::Values(CasoLectura{"SinMinimo", 0, 0},
+                                           CasoLectura{"ConPlazo", 1, 10}),
+                         [](const auto& caso) { return std::string(caso.param.nombre); });
 
 // Una cadena de control que no termina no se lleva todo lo que venga detrás:
 // se lee hasta 4096 bytes, y el resto queda. El terminal ya está sin modo
@@ -708,14 +769,50 @@ TEST(FalloEnLaEspera, ElManejadorDeAntesRecibeElSiginfoDelNucleo) {
   EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
 }
 
+#if defined(__x86_64__)
+// Un depurador que se soltó del programa mientras esperaba dejó una trampa
+// (int3) en la instrucción que sigue a la llamada de la espera (ppoll). Con
+// la tecla, la espera vuelve a ella: el programa termina por SIGTRAP, como
+// sin la pausa, con el terminal devuelto.
+TEST(TrampaDeUnDepurador, TrasLaEsperaTerminaPorSIGTRAPConElTerminalDevuelto) {
+  Terminal t = Terminal::Lanzar(PausaEInforme);
+  ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado());
+  const pid_t pausa = t.Hijo();
+  if (ptrace(PTRACE_SEIZE, pausa, nullptr, nullptr) != 0) GTEST_SKIP() << "sin ptrace";
+  int estado;
+  ASSERT_EQ(ptrace(PTRACE_INTERRUPT, pausa, nullptr, nullptr), 0);
+  ASSERT_TRUE(ParadaDePtrace(pausa, estado));
+  // Detenida dentro de ppoll, que sigue al soltarla: la instrucción tras la
+  // llamada es la de rip.
+  user_regs_struct registros{};
+  ASSERT_EQ(ptrace(PTRACE_GETREGS, pausa, nullptr, &registros), 0);
+  EXPECT_EQ(registros.orig_rax, static_cast<unsigned long long>(SYS_ppoll));
+  errno = 0;
+  const long palabra = ptrace(PTRACE_PEEKTEXT, pausa, registros.rip, nullptr);
+  ASSERT_EQ(errno, 0);
+  const long conTrampa = (palabra & ~0xffL) | 0xcc;
+  ASSERT_EQ(ptrace(PTRACE_POKETEXT, pausa, registros.rip, conTrampa), 0);
+  ASSERT_EQ(ptrace(PTRACE_DETACH, pausa, nullptr, nullptr), 0);
+  ASSERT_TRUE(t.Bloqueado());
+  t.Teclear("x");
+  estado = t.Terminar();
+  ASSERT_TRUE(WIFSIGNALED(estado)) << t.Visto();
+  EXPECT_EQ(WTERMSIG(estado), SIGTRAP);
+  EXPECT_TRUE(MismosAjustes(t.Iniciales(), t.Ajustes()));
+}
+#endif
+
 // ---- El control de trabajos ----
 
 // Espera a que la pausa del trabajo de `t` espere su tecla en su modo, y
 // devuelve el número del programa, o -1 si no llega a ello.
 pid_t EnLaPausa(Terminal& t) {
   const pid_t programa = t.Programa();
-  return programa > 0 && t.Esperar(kAvisoDeLaPausa) && t.EnCrudo() && t.Bloqueado(programa) ? programa
-                                                                                      : -1;
+  return programa > 0 && t.Esperar(kAvisoDeLaPausa) && t.EnCrudo() && t.Bloqueado(programa)
+             ? programa
+             : -1;
 }
 
 // Un paso de una sesión con control de trabajos: una señal que la prueba
@@ -743,7 +840,7 @@ bool EnviarJuntas(pid_t proceso, std::initializer_list<int> senales) {
   if (ptrace(PTRACE_SEIZE, proceso, nullptr, nullptr) != 0) return false;
   int estado;
   if (ptrace(PTRACE_INTERRUPT, proceso, nullptr, nullptr) != 0 ||
-      waitpid(proceso, &estado, __WALL) != proceso) {
+      !ParadaDePtrace(proceso, estado)) {
     ptrace(PTRACE_DETACH, proceso, nullptr, nullptr);
     return false;
   }
@@ -860,16 +957,25 @@ std::vector<CasoTrabajos> Sesiones() {
 INSTANTIATE_TEST_SUITE_P(Senales, ControlDeTrabajos, ::testing::ValuesIn(Sesiones()),
                          [](const auto& caso) { return std::string(caso.param.nombre); });
 
+// Como EnLaPausa, y después con el terminal de otro grupo: la pausa sigue
+// esperando en segundo plano. -1 si no llega a ello.
+pid_t EnLaPausaEnSegundoPlano(Terminal& t) {
+  const pid_t programa = EnLaPausa(t);
+  if (programa <= 0) return -1;
+  t.QuitarleElTerminal();
+  return t.Hasta([&t, programa] { return t.PrimerPlano() != programa; },
+                 "el intérprete nunca le quitó el terminal")
+             ? programa
+             : -1;
+}
+
 // Si otro grupo toma el terminal mientras la pausa espera, la tecla no se lee
 // desde el segundo plano: SIGTTIN la detiene, como a cualquier programa que
 // lee su terminal, y con fg la lee.
 TEST(PausaEnSegundoPlano, NoLeeLaTeclaHastaVolverAlPrimero) {
   Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
-  const pid_t programa = EnLaPausa(t);
+  const pid_t programa = EnLaPausaEnSegundoPlano(t);
   ASSERT_GT(programa, 0) << t.Visto();
-  t.QuitarleElTerminal();
-  ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() != programa; },
-                      "el intérprete nunca le quitó el terminal"));
   t.Teclear("x");
   ASSERT_TRUE(t.Esperar(DetenidoPor(SIGTTIN, "igual"))) << t.Visto();
   t.SeguirEnPrimerPlano();
@@ -877,6 +983,110 @@ TEST(PausaEnSegundoPlano, NoLeeLaTeclaHastaVolverAlPrimero) {
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
   EXPECT_EQ(t.Visto().substr(t.Visto().find(kAvisoDeLaPausa)),
             kAvisoDeLaPausa + DetenidoPor(SIGTTIN, "igual") + "\r\n[sale con 0, igual, resto ]");
+}
+
+// Un terminal en el que un ajuste no se puede cambiar (bloqueado con
+// TIOCSLCKTRMIOS, que solo puede quien administra la máquina): el modo de
+// la pausa es el que deja el sistema, con ese ajuste como estaba, y no el
+// que pidió. Con un SIGCONT en segundo plano, la pausa lo reconoce como
+// suyo, lo devuelve y se detiene, como en cualquier terminal.
+TEST(PausaConUnAjusteBloqueado, ReconoceSuModoComoLoDejaElSistema) {
+  Terminal t = Terminal::LanzarComoTrabajo([] {
+    // El control de flujo, que la pausa quita, se queda puesto.
+    termios bloqueados{};
+    bloqueados.c_iflag = IXON;
+    if (ioctl(0, TIOCSLCKTRMIOS, &bloqueados) != 0) {
+      std::printf("[sin bloqueo]");
+      return;
+    }
+    PausaDelPrograma();
+  });
+  ASSERT_TRUE(t.Hasta(
+      [&t] {
+        return t.Visto().find(kAvisoDeLaPausa) != std::string::npos ||
+               t.Visto().find("[sin bloqueo]") != std::string::npos;
+      },
+      "la pausa nunca empezó"));
+  if (t.Visto().find("[sin bloqueo]") != std::string::npos)
+    GTEST_SKIP() << "sin permiso para bloquear un ajuste del terminal (CAP_SYS_ADMIN)";
+  const pid_t programa = EnLaPausaEnSegundoPlano(t);
+  ASSERT_GT(programa, 0) << t.Visto();
+  ASSERT_TRUE(t.Ajustes().c_iflag & IXON) << "el ajuste bloqueado cambió";
+  std::size_t marca = t.Visto().size();
+  ASSERT_EQ(kill(programa, SIGCONT), 0);
+  ASSERT_TRUE(t.Esperar("[detenido por", marca)) << t.Visto();
+  EXPECT_EQ(t.Visto().substr(marca), DetenidoPor(SIGTTOU, "igual"));
+  marca = t.Visto().size();
+  t.SeguirEnPrimerPlano();
+  ASSERT_TRUE(t.EnCrudo());
+  ASSERT_TRUE(t.Bloqueado(programa));
+  t.Teclear("x");
+  const int estado = t.Terminar();
+  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto().substr(marca), "\r\n[sale con 0, igual, resto ]");
+}
+
+// Retenido con ptrace (PTRACE_SEIZE con PTRACE_O_TRACESYSGOOD, y ya en una
+// parada), sigue el proceso llamada a llamada, con las señales que le
+// lleguen, hasta que entra en la llamada `numero` con `primero` como primer
+// argumento, y lo deja ahí; false si se detiene o termina antes, o si
+// ptrace no da las llamadas.
+bool HastaLaLlamada(pid_t proceso, long numero, unsigned long long primero) {
+  int senal = 0;
+  for (;;) {
+    if (ptrace(PTRACE_SYSCALL, proceso, nullptr, senal) != 0) return false;
+    int estado = 0;
+    if (!ParadaDePtrace(proceso, estado)) return false;
+    if (!WIFSTOPPED(estado) || (estado >> 16) != 0) return false;
+    senal = WSTOPSIG(estado);
+    if (senal != (SIGTRAP | 0x80)) continue;
+    senal = 0;
+    __ptrace_syscall_info llamada{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, proceso, sizeof llamada, &llamada) <= 0) return false;
+    if (llamada.op == PTRACE_SYSCALL_INFO_ENTRY &&
+        llamada.entry.nr == static_cast<unsigned long long>(numero) &&
+        llamada.entry.args[0] == primero)
+      return true;
+  }
+}
+
+// Una señal que detiene, ya atendida por la pausa, y SIGCONT después, antes
+// de que la pausa se detenga por ella: fg justo cuando la pausa, en segundo
+// plano, fue a leer lo tecleado (en dash, con SIGTTOU ignorada, basta con
+// teclear fg). Un programa sin la pausa se habría detenido al llegarle la
+// señal, y habría seguido con SIGCONT: la pausa tampoco debe quedar
+// detenida, y lee la tecla en primer plano. ptrace la retiene al ir a
+// detenerse (al entrar en el sigaction que pone la acción de omisión de
+// SIGTTIN), mientras el intérprete le da el terminal y la prueba le envía
+// SIGCONT (si la pausa se detuviera igual, el trabajo, que el intérprete
+// acaba de seguir en primer plano, quedaría detenido: "Stopped (tty input)"
+// en dash).
+TEST(PausaEnSegundoPlano, UnSIGCONTAntesDeDetenerseLaSigue) {
+  Terminal t = Terminal::LanzarComoTrabajo(PausaDelPrograma);
+  const pid_t programa = EnLaPausaEnSegundoPlano(t);
+  ASSERT_GT(programa, 0) << t.Visto();
+  if (ptrace(PTRACE_SEIZE, programa, nullptr, PTRACE_O_TRACESYSGOOD) != 0)
+    GTEST_SKIP() << "sin ptrace";
+  int estado = 0;
+  ASSERT_EQ(ptrace(PTRACE_INTERRUPT, programa, nullptr, nullptr), 0);
+  ASSERT_TRUE(ParadaDePtrace(programa, estado));
+  t.Teclear("x");
+  if (!HastaLaLlamada(programa, SYS_rt_sigaction, SIGTTIN))
+    GTEST_SKIP() << "sin el sigaction de SIGTTIN antes de detenerse (bajo qemu, ptrace ve las "
+                    "llamadas de qemu)";
+  t.DarleElTerminal();
+  ASSERT_TRUE(t.Hasta([&t, programa] { return t.PrimerPlano() == programa; },
+                      "el intérprete nunca le dio el terminal"));
+  ASSERT_EQ(kill(programa, SIGCONT), 0);
+  const std::size_t marca = t.Visto().size();
+  ASSERT_EQ(ptrace(PTRACE_DETACH, programa, nullptr, nullptr), 0);
+  ASSERT_TRUE(t.Hasta(
+      [&t, marca] {
+        return t.Visto().find("resto ]", marca) != std::string::npos ||
+               t.Visto().find("[detenido por", marca) != std::string::npos;
+      },
+      "tras fg, la pausa nunca terminó ni se detuvo"));
+  EXPECT_EQ(t.Visto().substr(marca), "\r\n[sale con 0, igual, resto ]");
 }
 
 // Colgado el terminal (cerrada su ventana) con SIGHUP ignorada, como bajo
@@ -1432,10 +1642,11 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const auto& caso) { return std::string(caso.param.nombre); });
 
-// Durante la pausa, el terminal tiene su modo: sin línea, eco ni IEXTEN (nada
-// de lo que cada sistema añade a la entrada, como Ctrl-V o Ctrl-O), con
-// ISIG, VMIN 1 y VTIME 0, y Ctrl-Z sin suspender.
-TEST(ModoDeLaPausa, SinLineaEcoNiIextenConVmin1YVtime0) {
+// Durante la pausa, el terminal tiene su modo: sin línea ni eco, y sin
+// IEXTEN, con lo que ningún carácter de los que dependen de él (VLNEXT,
+// VDISCARD, VWERASE, VREPRINT...) actúa, en ningún sistema; ISIG sigue, y
+// Ctrl-Z no suspende. Tras la pausa, IEXTEN vuelve.
+TEST(ModoDeLaPausa, SinLineaEcoNiIextenConLasSenalesDelTeclado) {
   Terminal t = Terminal::Lanzar(PausaEInforme);
   ASSERT_TRUE(t.Iniciales().c_lflag & IEXTEN);
   ASSERT_TRUE(t.Esperar(kAvisoDeLaPausa)) << t.Visto();
@@ -1444,12 +1655,11 @@ TEST(ModoDeLaPausa, SinLineaEcoNiIextenConVmin1YVtime0) {
   const termios modo = t.Ajustes();
   EXPECT_FALSE(modo.c_lflag & (ICANON | ECHO | IEXTEN));
   EXPECT_TRUE(modo.c_lflag & ISIG);
-  EXPECT_EQ(modo.c_cc[VMIN], 1);
-  EXPECT_EQ(modo.c_cc[VTIME], 0);
   EXPECT_EQ(modo.c_cc[VSUSP], _POSIX_VDISABLE);
   t.Teclear("x");
   const int estado = t.Terminar();
   ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
+  EXPECT_EQ(t.Visto(), kAvisoDeLaPausa + kDespues + "]");
   EXPECT_TRUE(t.Ajustes().c_lflag & IEXTEN);
 }
 
