@@ -294,10 +294,12 @@ Terminal::~Terminal() {
 
 void Terminal::Acabar() {
   if (hijo_ <= 0 || terminado_) return;
-  // Mientras el hijo no está recogido, su número es el de su sesión y no el
-  // de otra: lo que se mata es suyo. Los que mueren se quedan sin recoger un
-  // momento (sus padres ya no están: los recoge init).
+  // El hijo también por su número: aún puede no haber abierto su sesión (y
+  // entonces no tiene hijos). Mientras no está recogido, su número es el de
+  // su sesión y no el de otra: lo que se mata es suyo. Los que mueren se
+  // quedan sin recoger un momento (sus padres ya no están: los recoge init).
   const auto limite = Reloj::now() + kPlazo;
+  kill(hijo_, SIGKILL);
   while (MatarLaSesion(hijo_) > 0 && Reloj::now() < limite) poll(nullptr, 0, 1);
   while (waitpid(hijo_, &estado_, 0) < 0 && errno == EINTR) {
   }
