@@ -19,7 +19,7 @@ set(CPACK_CMATRIZ_DEBIAN "${CMATRIZ_DEBIAN}")
 # de build/ la conserva.
 set(CPACK_STRIP_FILES ON)
 # Los permisos de todo lo que se empaqueta, sea cual sea la umask de quien
-# empaqueta, los pone paquete/preparar.cmake.
+# empaqueta, los pone paquete/normalizar.cmake al rehacer el paquete.
 
 # En otra máquina, su cadena dice la arquitectura de Debian
 # (CMATRIZ_ARQUITECTURA_DEBIAN); en esta, CPack la pide a dpkg.

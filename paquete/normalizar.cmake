@@ -2,7 +2,9 @@
 # antes de copiarlo a la compilación y de escribir su suma: rehace lo que
 # el CPack de CMake 3.25 deja depender de quien empaqueta, para que el mismo
 # commit dé los mismos bytes con cualquier umask, usuario, sistema de
-# ficheros y carpeta. Los permisos de los ficheros ya los puso preparar.cmake.
+# ficheros y carpeta. Los permisos de lo que llevan el tar.gz y el zip ya
+# los puso preparar.cmake; los del paquete de Debian, que se rehace entero,
+# se ponen aquí.
 # - El tar.gz: CPack escribe sus entradas en el orden en que el sistema de
 #   ficheros lista cada carpeta (en tmpfs, el inverso al de disco) y con el
 #   usuario de quien empaqueta. Se rehace con GNU tar, por nombre y de root.

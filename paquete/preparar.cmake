@@ -6,9 +6,9 @@
 # copyright, con el texto de LICENSE. Al de Debian, además, lo que pide su
 # política y no hace cmake --install (preparar-debian.cmake); al zip, sus
 # textos como los lee el Bloc de notas. Al final, los permisos de todo lo
-# que se empaqueta, sean cuales sean la umask y el usuario de quien
-# empaqueta; lo demás que no depende de ellos lo pone normalizar.cmake, tras
-# hacer el paquete.
+# que llevan el zip y el tar.gz, sean cuales sean la umask y el usuario de
+# quien empaqueta; lo demás que depende de ellos, y los permisos del paquete
+# de Debian, los pone normalizar.cmake, tras hacer el paquete.
 cmake_policy(VERSION 3.25)
 
 # paquete_de(RUTA VARIABLE): el paquete de Debian instalado que tiene RUTA
@@ -150,7 +150,6 @@ endif()
 
 if(CPACK_GENERATOR STREQUAL "DEB")
   include("${CMAKE_CURRENT_LIST_DIR}/preparar-debian.cmake")
-  normalizar_permisos("${CPACK_TEMPORARY_DIRECTORY}")
   return()
 endif()
 

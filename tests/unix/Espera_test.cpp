@@ -355,29 +355,6 @@ TEST(CadenaDeControl, SeLeeHastaSuLimite) {
   EXPECT_EQ(t.Visto(), "[listo][quedan " + Numero(10000 - 4096 + 3) + "]");
 }
 
-// Alt con una de las letras que abren una cadena de control (ESC ] , ESC P,
-// ESC X, ESC ^, ESC _) es una tecla: la cadena solo empieza si su primer
-// byte ya espera, como en la respuesta de un terminal. Con una demora de
-// diez minutos la pausa termina igual, sin esperar más.
-class AltConLetraDeCadena : public ::testing::TestWithParam<char> {};
-
-TEST_P(AltConLetraDeCadena, EsUnaTecla) {
-  const char letra = GetParam();
-  Terminal t = Terminal::Lanzar(
-      [] { Informe([] { Consola::Unix::EsperarTecla(0, std::chrono::minutes(10)); }); });
-  ASSERT_TRUE(t.EnCrudo());
-  ASSERT_TRUE(t.Bloqueado());
-  t.Teclear(std::string("\x1b") + letra);
-  const int estado = t.Terminar();
-  ASSERT_TRUE(WIFEXITED(estado)) << t.Visto();
-  EXPECT_EQ(t.Visto(), "[igual, resto ]");
-}
-
-INSTANTIATE_TEST_SUITE_P(Letras, AltConLetraDeCadena, ::testing::Values(']', 'P', 'X', '^', '_'),
-                         [](const auto& caso) {
-                           return "Letra" + Numero(static_cast<unsigned char>(caso.param));
-                         });
-
 // Un Esc solo espera el resto de la tecla la demora de escape, medio
 // segundo, antes de terminar la pausa: lo que tarda desde antes de teclearlo
 // hasta el final no puede ser menos.
@@ -1664,14 +1641,15 @@ TEST(ModoDeLaPausa, SinLineaEcoNiIextenConLasSenalesDelTeclado) {
 }
 
 // Lo que solo la respuesta de un terminal envía de una vez, tecleado solo, es
-// una tecla: Alt-Esc, y en un terminal de un byte por carácter un byte de C1,
-// que en CP1251 es una letra (ђ, ќ, ›). La pausa no espera lo que venga
-// detrás: con una demora de diez minutos termina igual, y lo que se teclee
-// después es de quien lea después.
+// una tecla: Alt con una de las letras que abren una cadena de control
+// (ESC ], ESC P, ESC X, ESC ^, ESC _), Alt-Esc, y en un terminal de un byte
+// por carácter un byte de C1, que en CP1251 es una letra (ђ, ќ, ›). La pausa
+// no espera lo que venga detrás: con una demora de diez minutos termina
+// igual, y lo que se teclee después es de quien lea después.
 struct CasoSolo {
   const char* nombre;
   std::string tecla;
-  Terminal::Juego juego;
+  Terminal::Juego juego = Terminal::Juego::Utf8;
 };
 
 class TeclaSola : public ::testing::TestWithParam<CasoSolo> {};
@@ -1690,7 +1668,11 @@ TEST_P(TeclaSola, NoEsperaLoQueVengaDetras) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Teclas, TeclaSola,
-                         ::testing::Values(CasoSolo{"EscEsc", "\x1b\x1b", Terminal::Juego::Utf8},
+                         ::testing::Values(CasoSolo{"AltCorcheteDeCierre", "\x1b]"},
+                                           CasoSolo{"AltP", "\x1bP"}, CasoSolo{"AltX", "\x1bX"},
+                                           CasoSolo{"AltCircunflejo", "\x1b^"},
+                                           CasoSolo{"AltSubrayado", "\x1b_"},
+                                           CasoSolo{"EscEsc", "\x1b\x1b"},
                                            CasoSolo{"Dje", "\x90", Terminal::Juego::UnByte},
                                            CasoSolo{"Kje", "\x9d", Terminal::Juego::UnByte},
                                            CasoSolo{"Angular", "\x9b", Terminal::Juego::UnByte}),
